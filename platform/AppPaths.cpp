@@ -1,0 +1,30 @@
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace vq::platform {
+
+namespace {
+
+QString overriddenOr(const char *variable, QStandardPaths::StandardLocation location)
+{
+    const QString overridden = qEnvironmentVariable(variable);
+    const QString path = overridden.isEmpty() ? QStandardPaths::writableLocation(location)
+                                              : overridden;
+    return QDir::cleanPath(path);
+}
+
+} // namespace
+
+QString AppPaths::documentsPath()
+{
+    return overriddenOr(documentsOverrideVariable, QStandardPaths::AppDataLocation);
+}
+
+QString AppPaths::tempPath()
+{
+    return overriddenOr(tempOverrideVariable, QStandardPaths::TempLocation);
+}
+
+} // namespace vq::platform

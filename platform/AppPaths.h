@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace vq::platform {
+
+// The app's documents and temporary folders. Tests and the local run point them elsewhere
+// through the environment so that they never touch a real owner's files.
+class AppPaths
+{
+public:
+    static constexpr const char *documentsOverrideVariable = "VARNOQUILL_DOCUMENTS_DIR";
+    static constexpr const char *tempOverrideVariable = "VARNOQUILL_TEMP_DIR";
+
+    static QString documentsPath();
+    static QString tempPath();
+};
+
+} // namespace vq::platform
