@@ -1,0 +1,64 @@
+#include "worlds/LevelMetadata.h"
+
+#include "worlds/NbtCodec.h"
+#include "worlds/WorldFolders.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+namespace vq::worlds {
+namespace levelDat {
+
+std::optional<NbtCompound> readRoot(QByteArrayView file)
+{
+    if (file.size() < headerSize)
+        return std::nullopt;
+    return nbt::parse(file.sliced(headerSize));
+}
+
+std::optional<QByteArray> build(const NbtCompound &root)
+{
+    const auto payload = nbt::serialise(root);
+    if (!payload || payload->size() > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    QByteArray file(headerSize, Qt::Uninitialized);
+    qToLittleEndian(formatVersion, file.data());
+    qToLittleEndian(static_cast<std::uint32_t>(payload->size()), file.data() + 4);
+    return file + *payload;
+}
+
+} // namespace levelDat
+
+LevelNameFix fixNBTTitle(const QString &documentsPath, const QString &worldFolderName)
+{
+    const auto path = worldFolders::levelDatPath(documentsPath, worldFolderName);
+    if (!path)
+        return LevelNameFix::Unreadable;
+    QFile current(*path);
+    if (!current.open(QIODevice::ReadOnly))
+        return LevelNameFix::Unreadable;
+    const QByteArray bytes = current.readAll();
+    current.close();
+    if (bytes.size() < levelDat::headerSize)
+        return LevelNameFix::TooShort;
+
+    auto root = levelDat::readRoot(bytes);
+    if (!root)
+        return LevelNameFix::Unparsable;
+    NbtTag *levelName = root->find(QString::fromLatin1(levelDat::levelNameKey));
+    if (!levelName)
+        return LevelNameFix::NoLevelName;
+    *levelName = NbtTag(worldFolderName);
+
+    const auto rewritten = levelDat::build(*root);
+    if (!rewritten)
+        return LevelNameFix::Unwritable;
+    QSaveFile replacement(*path);
+    if (!replacement.open(QIODevice::WriteOnly) || replacement.write(*rewritten) != rewritten->size()
+        || !replacement.commit())
+        return LevelNameFix::SaveFailed;
+    return LevelNameFix::Rewritten;
+}
+
+} // namespace vq::worlds

@@ -1,0 +1,128 @@
+#include "worlds/WorldFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vq::worlds {
+namespace {
+
+const QString typeSeparator = QStringLiteral(" (");
+const QString downloadSeparator = QStringLiteral(" - ");
+
+std::optional<QStringList> listEntries(const QString &folderPath)
+{
+    const QFileInfo folder(folderPath);
+    if (!folder.isDir() || !folder.isReadable())
+        return std::nullopt;
+    return QDir(folderPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                          | QDir::NoDotAndDotDot,
+                                      QDir::Unsorted);
+}
+
+QString inDocuments(const QString &documentsPath, const QString &relativePath)
+{
+    return QDir(documentsPath).filePath(relativePath);
+}
+
+} // namespace
+
+namespace worldFolders {
+
+QString worldFolderName(const QString &worldName, const QString &worldType)
+{
+    return worldName + typeSeparator + worldType + QLatin1Char(')');
+}
+
+QString worldName(const QString &folderName)
+{
+    return folderName.section(typeSeparator, 0, 0);
+}
+
+std::optional<QString> worldType(const QString &folderName)
+{
+    if (!folderName.contains(typeSeparator))
+        return std::nullopt;
+    const QString typeWithBracket = folderName.section(typeSeparator, 1, 1);
+    return typeWithBracket.isEmpty() ? QString() : typeWithBracket.chopped(1);
+}
+
+QString shownWorldType(const QString &folderName)
+{
+    return worldType(folderName).value_or(folderName);
+}
+
+std::optional<QString> downloadedWorldDisplayName(const QString &folderName)
+{
+    if (!folderName.contains(downloadSeparator))
+        return std::nullopt;
+    return folderName.section(downloadSeparator, 1);
+}
+
+bool isPlainEntryName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QChar(0));
+}
+
+QStringList createdWorlds(const QString &documentsPath)
+{
+    QStringList worlds = listEntries(inDocuments(documentsPath, createdWorldsFolder)).value_or(QStringList());
+    worlds.removeIf([](const QString &entry) { return !worldType(entry); });
+    return worlds;
+}
+
+std::optional<QStringList> downloadedWorlds(const QString &documentsPath)
+{
+    return listEntries(inDocuments(documentsPath, downloadedWorldsFolder));
+}
+
+std::optional<QString> createdWorldPath(const QString &documentsPath, const QString &folderName)
+{
+    if (!isPlainEntryName(folderName))
+        return std::nullopt;
+    return inDocuments(documentsPath, QStringLiteral("%1/%2").arg(createdWorldsFolder, folderName));
+}
+
+std::optional<QString> levelDatPath(const QString &documentsPath, const QString &folderName)
+{
+    const auto world = createdWorldPath(documentsPath, folderName);
+    return world ? std::optional(QDir(*world).filePath(QStringLiteral("level.dat"))) : std::nullopt;
+}
+
+} // namespace worldFolders
+
+std::optional<DownloadedWorld> DownloadedWorld::at(const QString &documentsPath,
+                                                   const QString &folderName)
+{
+    if (!worldFolders::isPlainEntryName(folderName))
+        return std::nullopt;
+    return DownloadedWorld(folderName,
+                           inDocuments(documentsPath,
+                                       QStringLiteral("%1/%2").arg(worldFolders::downloadedWorldsFolder,
+                                                                   folderName)));
+}
+
+DownloadedWorld::DownloadedWorld(QString folderName, QString folderPath)
+    : m_folderName(std::move(folderName)), m_folderPath(std::move(folderPath))
+{
+}
+
+QString DownloadedWorld::worldPath() const
+{
+    return m_folderPath + QStringLiteral("/world");
+}
+
+QString DownloadedWorld::configPath() const
+{
+    return m_folderPath + QStringLiteral("/data/config");
+}
+
+std::optional<QString> DownloadedWorld::imagePath(const QString &imageName) const
+{
+    if (!worldFolders::isPlainEntryName(imageName))
+        return std::nullopt;
+    return m_folderPath + QStringLiteral("/data/") + imageName;
+}
+
+} // namespace vq::worlds
