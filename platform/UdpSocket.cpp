@@ -1,0 +1,108 @@
+#include "platform/UdpSocket.h"
+
+#include <QNetworkDatagram>
+
+namespace vq::platform {
+
+namespace {
+
+// Sockets bound to any address see IPv4 senders as mapped IPv6 addresses; callers compare the
+// sender with plain IPv4 texts.
+QString hostText(const QHostAddress &address)
+{
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
+bool samePeer(const QHostAddress &a, const QHostAddress &b)
+{
+    return a.isEqual(b, QHostAddress::TolerantConversion);
+}
+
+} // namespace
+
+UdpSocket::UdpSocket(QObject *parent)
+    : QObject(parent), m_socket(this)
+{
+    connect(&m_socket, &QUdpSocket::readyRead, this, &UdpSocket::deliverPendingDatagrams);
+}
+
+bool UdpSocket::bind(const QHostAddress &address, quint16 port, QAbstractSocket::BindMode mode)
+{
+    return !m_closed && m_socket.bind(address, port, mode);
+}
+
+void UdpSocket::connectToPeer(const QHostAddress &address, quint16 port)
+{
+    m_peer = Peer{address, port};
+}
+
+void UdpSocket::beginReceiving()
+{
+    m_receiving = true;
+    deliverPendingDatagrams();
+}
+
+void UdpSocket::send(const QByteArray &data, const QString &host, quint16 port, long tag)
+{
+    // Reported from the event loop, never from inside send(), like any asynchronous send.
+    QMetaObject::invokeMethod(
+        this, [this, data, address = QHostAddress(host), port, tag] { sendNow(data, address, port, tag); },
+        Qt::QueuedConnection);
+}
+
+void UdpSocket::send(const QByteArray &data, long tag)
+{
+    if (m_peer)
+        send(data, m_peer->address.toString(), m_peer->port, tag);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, tag] { emit notSent(this, tag, QStringLiteral("No peer to send to")); },
+            Qt::QueuedConnection);
+}
+
+void UdpSocket::sendNow(const QByteArray &data, const QHostAddress &address, quint16 port, long tag)
+{
+    if (m_closed) {
+        emit notSent(this, tag, QStringLiteral("Socket closed"));
+        return;
+    }
+    if (address.isNull()) {
+        emit notSent(this, tag, QStringLiteral("Not an IP address"));
+        return;
+    }
+    if (m_socket.writeDatagram(data, address, port) != data.size()) {
+        emit notSent(this, tag, m_socket.errorString());
+        return;
+    }
+    emit sent(this, tag);
+}
+
+void UdpSocket::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_receiving = false;
+    m_socket.close();
+    emit closed(this);
+}
+
+quint16 UdpSocket::localPort() const
+{
+    return m_socket.localPort();
+}
+
+void UdpSocket::deliverPendingDatagrams()
+{
+    while (m_receiving && m_socket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket.receiveDatagram();
+        const QHostAddress sender = datagram.senderAddress();
+        if (m_peer && (!samePeer(sender, m_peer->address) || datagram.senderPort() != m_peer->port))
+            continue;
+        emit received(this, datagram.data(), hostText(sender), quint16(datagram.senderPort()));
+    }
+}
+
+} // namespace vq::platform

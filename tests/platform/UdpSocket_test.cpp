@@ -1,0 +1,99 @@
+#include "platform/UdpSocket.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using vq::platform::UdpSocket;
+
+namespace {
+
+const QHostAddress loopback(QHostAddress::LocalHost);
+
+struct BoundPair : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(sender.bind(loopback));
+        ASSERT_TRUE(receiver.bind(loopback));
+    }
+
+    UdpSocket sender;
+    UdpSocket receiver;
+    QSignalSpy received{&receiver, &UdpSocket::received};
+    QSignalSpy sent{&sender, &UdpSocket::sent};
+    QSignalSpy notSent{&sender, &UdpSocket::notSent};
+};
+
+} // namespace
+
+TEST_F(BoundPair, DeliversWithSenderHostAndPortAndReportsTheTag)
+{
+    receiver.beginReceiving();
+    sender.send("hello", QStringLiteral("127.0.0.1"), receiver.localPort(), 7);
+    EXPECT_TRUE(sent.isEmpty()); // reported from the event loop, not from inside send()
+    ASSERT_TRUE(received.wait(5000));
+    const QList<QVariant> datagram = received.takeFirst();
+    EXPECT_EQ(datagram[0].value<UdpSocket *>(), &receiver);
+    EXPECT_EQ(datagram[1].toByteArray(), QByteArray("hello"));
+    EXPECT_EQ(datagram[2].toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(datagram[3].value<quint16>(), sender.localPort());
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0][1].value<long>(), 7);
+}
+
+TEST_F(BoundPair, HoldsDatagramsUntilReceivingBegins)
+{
+    sender.send("early", QStringLiteral("127.0.0.1"), receiver.localPort(), 0);
+    ASSERT_TRUE(sent.wait(5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(received.isEmpty());
+    receiver.beginReceiving();
+    ASSERT_TRUE(received.size() == 1 || received.wait(5000));
+    EXPECT_EQ(received[0][1].toByteArray(), QByteArray("early"));
+}
+
+TEST_F(BoundPair, ConnectedSocketTalksOnlyToItsPeer)
+{
+    UdpSocket stranger;
+    receiver.connectToPeer(loopback, sender.localPort());
+    receiver.beginReceiving();
+    stranger.send("ignored", QStringLiteral("127.0.0.1"), receiver.localPort(), 0);
+    sender.send("from peer", QStringLiteral("127.0.0.1"), receiver.localPort(), 0);
+    ASSERT_TRUE(received.wait(5000));
+    QTest::qWait(50);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0][1].toByteArray(), QByteArray("from peer"));
+
+    QSignalSpy receivedBySender(&sender, &UdpSocket::received);
+    sender.beginReceiving();
+    receiver.send("reply", 3);
+    ASSERT_TRUE(receivedBySender.wait(5000));
+    EXPECT_EQ(receivedBySender[0][1].toByteArray(), QByteArray("reply"));
+}
+
+TEST_F(BoundPair, FailedSendsReportNotSentWithTheirTag)
+{
+    UdpSocket unconnected;
+    QSignalSpy unconnectedNotSent(&unconnected, &UdpSocket::notSent);
+    unconnected.send("x", 4);
+    sender.send("x", QStringLiteral("not-an-address"), 1, 5);
+    ASSERT_TRUE(notSent.wait(5000));
+    EXPECT_EQ(notSent[0][1].value<long>(), 5);
+    ASSERT_TRUE(unconnectedNotSent.size() == 1 || unconnectedNotSent.wait(5000));
+    EXPECT_EQ(unconnectedNotSent[0][1].value<long>(), 4);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(BoundPair, CloseReportsOnceAndCancelsPendingSends)
+{
+    QSignalSpy closed(&sender, &UdpSocket::closed);
+    sender.send("late", QStringLiteral("127.0.0.1"), receiver.localPort(), 6);
+    sender.close();
+    sender.close();
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_TRUE(sender.isClosed());
+    ASSERT_TRUE(notSent.wait(5000));
+    EXPECT_EQ(notSent[0][1].value<long>(), 6);
+    EXPECT_FALSE(sender.bind(loopback));
+}
