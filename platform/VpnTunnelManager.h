@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/VpnManager.h"
+#include "platform/VpnPreferencesFile.h"
+
+#include <QPointer>
+
+namespace vq::platform {
+
+class Keychain;
+
+namespace vpntunnel {
+class Channel;
+}
+
+// The VPN manager of this build: a stand-in tunnel to the VPN service at the profile's server
+// address. The profile is kept in a preferences file; the shared secret is read from the keychain
+// item its reference names, proved to the service and never sent.
+class VpnTunnelManager final : public VpnManager
+{
+    Q_OBJECT
+public:
+    VpnTunnelManager(QString preferencesPath, quint16 servicePort, Keychain &keychain,
+                     QObject *parent = nullptr);
+    ~VpnTunnelManager() override;
+
+    void loadPreferences(Completion completion) override;
+    void savePreferences(Completion completion) override;
+
+    VpnProfile profile() const override;
+    void setProfile(const VpnProfile &profile) override;
+
+    VpnStatus status() const override;
+    QString startTunnel() override;
+    void stopTunnel() override;
+
+private:
+    enum class Stage { AwaitingChallenge, AwaitingVerdict, Up };
+
+    void followProfile();
+    void setStatus(VpnStatus status);
+    void openTunnel(const QByteArray &secret);
+    void handleMessage(const QByteArray &word, const QList<QByteArray> &arguments);
+    bool answerChallenge(const QList<QByteArray> &arguments);
+    void closeTunnel();
+    void dropTunnel();
+
+    VpnPreferencesFile m_preferences;
+    quint16 m_servicePort;
+    Keychain &m_keychain;
+    VpnProfile m_profile;
+    VpnStatus m_status = VpnStatus::Invalid;
+
+    QPointer<vpntunnel::Channel> m_channel;
+    Stage m_stage = Stage::AwaitingChallenge;
+    QByteArray m_secret; // held only while the handshake needs it
+    QByteArray m_appNonce;
+    quint64 m_attempt = 0; // tells a stale keychain answer from the current start
+};
+
+} // namespace vq::platform

@@ -1,0 +1,97 @@
+#include "platform/VpnTunnelProtocol.h"
+
+#include <QMessageAuthenticationCode>
+#include <QTcpSocket>
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <stdexcept>
+
+namespace vq::platform::vpntunnel {
+
+namespace {
+
+constexpr qint64 maxLineLength = 512;
+
+QByteArray roleLabel(Role role)
+{
+    return role == Role::App ? QByteArrayLiteral("app:") : QByteArrayLiteral("service:");
+}
+
+} // namespace
+
+QByteArray newNonce()
+{
+    QByteArray nonce(nonceSize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), nonceSize) != 1)
+        throw std::runtime_error("no secure random bytes");
+    return nonce;
+}
+
+QByteArray proof(Role role, const QByteArray &secret, const QByteArray &nonce)
+{
+    return QMessageAuthenticationCode::hash(roleLabel(role) + nonce, secret,
+                                            QCryptographicHash::Sha256);
+}
+
+bool proofMatches(const QByteArray &expected, const QByteArray &given)
+{
+    return expected.size() == given.size()
+           && CRYPTO_memcmp(expected.constData(), given.constData(), size_t(given.size())) == 0;
+}
+
+Channel::Channel(QTcpSocket *socket, QObject *parent)
+    : QObject(parent), m_socket(socket)
+{
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, &Channel::readMessages);
+    connect(socket, &QTcpSocket::disconnected, this, &Channel::fail);
+    connect(socket, &QTcpSocket::errorOccurred, this, &Channel::fail);
+}
+
+void Channel::send(const QByteArray &word, const QList<QByteArray> &arguments)
+{
+    if (m_ended)
+        return;
+    QByteArray line = word;
+    for (const QByteArray &argument : arguments)
+        line += ' ' + argument;
+    m_socket->write(line + '\n');
+}
+
+void Channel::close()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_socket->flush();
+    m_socket->disconnectFromHost();
+}
+
+void Channel::readMessages()
+{
+    while (!m_ended && m_socket->canReadLine()) {
+        const QByteArray line = m_socket->readLine(maxLineLength + 1);
+        if (!line.endsWith('\n')) {
+            fail();
+            return;
+        }
+        QList<QByteArray> words = line.chopped(1).split(' ');
+        const QByteArray word = words.takeFirst();
+        emit received(word, words);
+    }
+    if (!m_ended && m_socket->bytesAvailable() > maxLineLength)
+        fail();
+}
+
+void Channel::fail()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_socket->abort();
+    emit ended();
+}
+
+} // namespace vq::platform::vpntunnel
