@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace vq::host {
+
+// Everything one life of the embedded PHP runtime needs, as plain values: the runtime thread
+// reads nothing else.
+struct RuntimeRun
+{
+    // Absolute path of the ini file handed to the runtime as its ini path override.
+    QString iniPath;
+    // Code texts evaluated in order before the main script, each under evalName.
+    QList<QByteArray> codeBeforeScript;
+    QByteArray evalName;
+    // Absolute path of the main script; running it returns when the program ends.
+    QString mainScriptPath;
+    // Receives every write of the program as one text, on the runtime's thread.
+    std::function<void(const QString &chunk)> output;
+};
+
+enum class RuntimeOutcome {
+    Returned,     // the main script ran to its end
+    ScriptFailed, // exit, a fatal error or an uncaught exception ended the program
+    StartFailed,  // the main script could not be opened or the runtime did not start
+    Busy,         // another runtime is alive in this process; nothing was started
+};
+
+// The bridge to the PHP embed library. The library keeps its state in process globals and is
+// not thread-safe, so at most one runtime lives at a time, started and shut down in full by
+// run() on the calling thread. The runtime presents itself as "cli". Whatever the program prints,
+// also to php://stdout, php://stderr and the STDOUT/STDERR constants, reaches the output
+// callback. The process's signal handlers and character-type locale are as before after run().
+class EmbeddedRuntime
+{
+public:
+    static RuntimeOutcome run(const RuntimeRun &run);
+
+    // One output write as text: UTF-8 when the bytes are valid UTF-8, else Latin-1, so that
+    // every write gives a text and no byte is dropped.
+    static QString decodeOutput(const char *bytes, size_t length);
+};
+
+} // namespace vq::host

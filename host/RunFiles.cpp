@@ -1,0 +1,117 @@
+#include "host/RunFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vq::host::RunFiles {
+
+namespace {
+
+// Switches whose value is written as on or off rather than as stored.
+constexpr std::array onOffKeys = {"allow-flight", "spawn-animals", "spawn-mobs", "pvp"};
+
+constexpr char fixedLines[] = "server-port=19131\n"
+                              "white-list=off\n"
+                              "enable-query=on\n"
+                              "enable-rcon=off\n"
+                              "announce-player-achievements=on\n"
+                              "force-gamemode=on\n"
+                              "hardcore=off\n"
+                              "generator-settings=\n"
+                              "auto-save=on\n"
+                              "server-usage=off\n"
+                              "debug.level=0\n";
+
+bool isOnOffKey(const QString &key)
+{
+    return std::any_of(onOffKeys.begin(), onOffKeys.end(),
+                       [&key](const char *name) { return key == QLatin1String(name); });
+}
+
+// "on" only for the number 1 (a stored true counts as 1); a text "1" is off.
+QString onOff(const QJsonValue &value)
+{
+    const bool on = (value.isDouble() && value.toDouble() == 1) || (value.isBool() && value.toBool());
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+QString plainText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && std::abs(number) < 1e15)
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return QString();
+    }
+}
+
+void writeAtomically(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
+        file.commit();
+}
+
+QString runFolder(const QString &documentsPath)
+{
+    const QString folder = documentsPath + QStringLiteral("/RUN");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+QByteArray serverPropertiesText(const QJsonObject &configuration)
+{
+    QString text;
+    for (auto it = configuration.begin(); it != configuration.end(); ++it) {
+        const QString key = it.key();
+        if (key.startsWith(QLatin1Char('_')))
+            continue;
+        if (key == QLatin1String("memory-limit"))
+            text += key + QLatin1Char('=') + plainText(it.value()) + QStringLiteral("M\n");
+        else if (isOnOffKey(key))
+            text += key + QLatin1Char('=') + onOff(it.value()) + QLatin1Char('\n');
+        else
+            text += key + QLatin1Char('=') + plainText(it.value()) + QLatin1Char('\n');
+    }
+    return text.toUtf8() + fixedLines;
+}
+
+void writeServerProperties(const QString &documentsPath, const QJsonObject &configuration)
+{
+    writeAtomically(runFolder(documentsPath) + QStringLiteral("/server.properties"),
+                    serverPropertiesText(configuration));
+}
+
+QString writePhpIni(const QString &documentsPath)
+{
+    const QString path = documentsPath + QStringLiteral("/php.ini");
+    writeAtomically(path, "opcache.enable=0\npcre.jit=0\n");
+    return path;
+}
+
+QString copyFreshSettingsFile(const QString &documentsPath)
+{
+    static const QString name = QStringLiteral("varnoquill.yml");
+    const QString copy = runFolder(documentsPath) + QLatin1Char('/') + name;
+    QFile::remove(copy);
+    QFile::copy(documentsPath + QLatin1Char('/') + name, copy);
+    return copy;
+}
+
+} // namespace vq::host::RunFiles

@@ -1,0 +1,129 @@
+#include "host/ServerLauncher.h"
+
+#include "host/EmbeddedRuntime.h"
+#include "host/FileDigest.h"
+#include "host/RunFiles.h"
+#include "platform/MainThread.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+#include <QTimeZone>
+
+namespace vq::host {
+
+namespace {
+
+constexpr char evalName[] = "veskvq";
+
+QString documentsFile(const ServerRunRequest &request, const char *name)
+{
+    return request.documentsPath + QLatin1Char('/') + QLatin1String(name);
+}
+
+// The decrypted UTF-8 text of an encrypted core file; no value when the file is missing, does
+// not decrypt or decrypts to nothing.
+std::optional<QString> decryptedCoreText(const ServerRunRequest &request, const char *name)
+{
+    QFile file(documentsFile(request, name));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<QByteArray> plain = request.decrypt(file.readAll());
+    if (!plain || plain->isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(*plain);
+}
+
+// Paths of the main script as the runtime reports them, archive paths first, so that a path
+// inside the archive shows as its inner path alone.
+QStringList mainScriptPaths(const QString &mainScriptPath)
+{
+    QStringList paths;
+    const QString canonical = QFileInfo(mainScriptPath).canonicalFilePath();
+    for (const QString &path : {canonical, mainScriptPath}) {
+        if (!path.isEmpty() && !paths.contains(QStringLiteral("phar://") + path))
+            paths << QStringLiteral("phar://") + path << path;
+    }
+    return paths;
+}
+
+} // namespace
+
+ServerLauncher::ServerLauncher(QObject *parent) : QObject(parent) {}
+
+ServerLauncher::~ServerLauncher()
+{
+    // The program cannot be interrupted from outside; a run still going at this point ends with
+    // the process. Its remaining posts find no launcher.
+    if (m_worker.joinable())
+        m_worker.detach();
+}
+
+bool ServerLauncher::isRunning() const
+{
+    return m_running;
+}
+
+bool ServerLauncher::start(ServerRunRequest request)
+{
+    if (m_running)
+        return false;
+    m_running = true;
+    const QPointer<ServerLauncher> launcher(this);
+    const auto post = [launcher](auto work) {
+        platform::postToMain([launcher, work] {
+            if (launcher)
+                work(*launcher);
+        });
+    };
+
+    m_worker = std::thread([request = std::move(request), post] {
+        const auto end = [&post](RunEnd how) {
+            post([how](ServerLauncher &self) { self.finishRun(how); });
+        };
+
+        const QString settingsCopy = RunFiles::copyFreshSettingsFile(request.documentsPath);
+        const QString mainScript = documentsFile(request, "1.bin");
+        if (!verifySSH(settingsCopy, request.expectedSettingsDigest)
+            || !verifySSH(mainScript, request.expectedProgramDigest))
+            return end(RunEnd::CoreDamaged);
+
+        const QString iniPath = RunFiles::writePhpIni(request.documentsPath);
+        ServerLaunchGlobals globals = request.globals;
+        globals.pp = decryptedCoreText(request, "4.bin");
+        globals.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        const std::optional<QString> startCode = decryptedCoreText(request, "3.bin");
+        if (!globals.pp || !startCode)
+            return end(RunEnd::CoreDamaged);
+
+        const QStringList hiddenPaths = mainScriptPaths(mainScript);
+        RuntimeRun run;
+        run.iniPath = iniPath;
+        run.codeBeforeScript = {globals.toPhp().toUtf8(), startCode->toUtf8()};
+        run.evalName = evalName;
+        run.mainScriptPath = mainScript;
+        run.output = [&post, &hiddenPaths](const QString &chunk) {
+            QString text = chunk;
+            for (const QString &path : hiddenPaths)
+                text.remove(path);
+            post([text](ServerLauncher &self) { emit self.serverOutput(text); });
+        };
+        const RuntimeOutcome outcome = EmbeddedRuntime::run(run);
+        end(outcome == RuntimeOutcome::Returned ? RunEnd::ProgramReturned
+                                                : RunEnd::ProgramFailed);
+    });
+    return true;
+}
+
+void ServerLauncher::finishRun(RunEnd end)
+{
+    m_worker.join();
+    m_running = false;
+    if (end == RunEnd::CoreDamaged)
+        emit coreDamaged();
+    else
+        emit serverDidExit(end == RunEnd::ProgramReturned);
+}
+
+} // namespace vq::host

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "host/ServerLaunchGlobals.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace vq::host {
+
+// Decrypts the bytes of one encrypted core file ("3.bin", "4.bin"); no value when they do not
+// decrypt.
+using CoreFileDecryptor = std::function<std::optional<QByteArray>(const QByteArray &fileBytes)>;
+
+// Everything one server run needs, gathered on the main thread: the worker reads no shared state.
+struct ServerRunRequest
+{
+    QString documentsPath;
+    QString expectedSettingsDigest; // of "varnoquill.yml"
+    QString expectedProgramDigest;  // of "1.bin"
+    // Every launch value but the text of "4.bin" and the time zone, which the worker adds.
+    ServerLaunchGlobals globals;
+    CoreFileDecryptor decrypt;
+};
+
+// Runs the hosted program: one worker thread per run prepares the core files and owns the
+// embedded runtime from start to shutdown. Signals arrive on the main thread, output chunks in
+// the order the program wrote them and always before the end of their run.
+class ServerLauncher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ServerLauncher(QObject *parent = nullptr);
+    ~ServerLauncher() override;
+
+    // Starts a run; refused (false, nothing done) while the previous run has not ended.
+    bool start(ServerRunRequest request);
+    bool isRunning() const;
+
+signals:
+    void serverOutput(const QString &chunk);
+    // A core file failed its digest or did not decrypt; the runtime was not started.
+    void coreDamaged();
+    // The runtime has shut down; programReturned is false after exit or a fatal error.
+    void serverDidExit(bool programReturned);
+
+private:
+    enum class RunEnd { CoreDamaged, ProgramReturned, ProgramFailed };
+    void finishRun(RunEnd end);
+
+    std::thread m_worker;
+    bool m_running = false;
+};
+
+} // namespace vq::host

@@ -1,0 +1,158 @@
+#include "host/ServerLauncher.h"
+
+#include "tests/host-runtime/TestCore.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace vq::host {
+namespace {
+
+constexpr int runTimeoutMs = 20000;
+
+class ServerLauncherTest : public ::testing::Test
+{
+protected:
+    ServerLauncherTest()
+        : core(folders.documentsPath()),
+          output(&launcher, &ServerLauncher::serverOutput),
+          exited(&launcher, &ServerLauncher::serverDidExit),
+          damaged(&launcher, &ServerLauncher::coreDamaged)
+    {
+    }
+
+    // Starts a run and waits for its end; answers whether the program returned.
+    std::optional<bool> runToEnd(const ServerRunRequest &request)
+    {
+        EXPECT_TRUE(launcher.start(request));
+        if (!exited.wait(runTimeoutMs))
+            return std::nullopt;
+        return exited.takeFirst().at(0).toBool();
+    }
+
+    QString allOutput() const
+    {
+        QString text;
+        for (const QList<QVariant> &arguments : output)
+            text += arguments.at(0).toString();
+        return text;
+    }
+
+    test::ScopedAppFolders folders;
+    test::TestCore core;
+    ServerLauncher launcher;
+    QSignalSpy output;
+    QSignalSpy exited;
+    QSignalSpy damaged;
+};
+
+TEST_F(ServerLauncherTest, RunsPreludeStartCodeAndProgramInTheRunFolder)
+{
+    core.setProgram(R"(<?php
+        echo $GLOBALS['pp'], '|', $GLOBALS['vesk_world_name'], '|';
+        echo isset($GLOBALS['start_code_ran']) ? 'start code' : 'no start code', '|';
+        echo getcwd() === $GLOBALS['vesk_run_dir'] ? 'in RUN' : getcwd(), '|';
+        echo date_default_timezone_get() !== '' ? 'zone' : 'no zone', '|';
+        echo file_get_contents('varnoquill.yml'), '|';
+        echo 'script at ', __FILE__, '.';
+    )");
+    ServerRunRequest request = core.request();
+    request.globals.worldName = QStringLiteral("it's \\ here");
+
+    EXPECT_EQ(runToEnd(request), true);
+    EXPECT_EQ(allOutput(), "launch value|it's \\ here|start code|in RUN|zone|settings: 1\n|"
+                           "script at .");
+    EXPECT_EQ(damaged.size(), 0);
+    EXPECT_TRUE(QFile::exists(core.filePath("php.ini")));
+}
+
+TEST_F(ServerLauncherTest, OutputArrivesOnTheMainThreadInWriteOrder)
+{
+    core.setProgram("<?php for ($i = 0; $i < 200; ++$i) echo \"$i,\";");
+
+    EXPECT_EQ(runToEnd(core.request()), true);
+    QStringList expected;
+    for (int i = 0; i < 200; ++i)
+        expected << QString::number(i) + ',';
+    EXPECT_EQ(allOutput(), expected.join(QString()));
+    EXPECT_EQ(output.size(), 200);
+}
+
+TEST_F(ServerLauncherTest, ExitEndsTheRunAsFailureAndTheNextRunWorks)
+{
+    core.setProgram("<?php echo 'bye'; exit(0);");
+    EXPECT_EQ(runToEnd(core.request()), false);
+
+    core.setProgram("<?php echo 'again';");
+    output.clear();
+    EXPECT_EQ(runToEnd(core.request()), true);
+    EXPECT_EQ(allOutput(), "again");
+}
+
+TEST_F(ServerLauncherTest, SecondStartIsRefusedUntilTheRunHasEnded)
+{
+    core.setProgram("<?php echo 'waiting'; while (!file_exists('go')) usleep(10000); echo 'done';");
+    ASSERT_TRUE(launcher.start(core.request()));
+    ASSERT_TRUE(output.wait(runTimeoutMs));
+
+    EXPECT_FALSE(launcher.start(core.request()));
+    EXPECT_TRUE(launcher.isRunning());
+    core.writeFile("RUN/go", "");
+    ASSERT_TRUE(exited.wait(runTimeoutMs));
+
+    EXPECT_FALSE(launcher.isRunning());
+    EXPECT_EQ(allOutput(), "waitingdone");
+    EXPECT_EQ(runToEnd(core.request()), true);
+}
+
+TEST_F(ServerLauncherTest, EditedSettingsCopyInRunIsReplacedBeforeTheCheck)
+{
+    core.writeFile("RUN/varnoquill.yml", "edited: 1\n");
+    core.setProgram("<?php echo file_get_contents('varnoquill.yml');");
+
+    EXPECT_EQ(runToEnd(core.request()), true);
+    EXPECT_EQ(allOutput(), "settings: 1\n");
+}
+
+struct DamageCase
+{
+    const char *name;
+    void (*damage)(test::TestCore &core);
+};
+
+const DamageCase damageCases[] = {
+    {"changed core settings file",
+     [](test::TestCore &core) { core.setSettingsFile("settings: 2\n"); }},
+    {"changed program", [](test::TestCore &core) { core.setProgram("<?php echo 'other';"); }},
+    {"missing program", [](test::TestCore &core) { QFile::remove(core.filePath("1.bin")); }},
+    {"missing start code", [](test::TestCore &core) { QFile::remove(core.filePath("3.bin")); }},
+    {"missing launch value", [](test::TestCore &core) { QFile::remove(core.filePath("4.bin")); }},
+    {"undecryptable start code", [](test::TestCore &core) { core.writeFile("3.bin", "junk"); }},
+    {"undecryptable launch value", [](test::TestCore &core) { core.writeFile("4.bin", "junk"); }},
+    {"empty launch value", [](test::TestCore &core) { core.setLaunchValue(""); }},
+};
+
+TEST_F(ServerLauncherTest, DamagedCoreFilesTakeTheDamagedCorePathWithoutARuntime)
+{
+    for (const DamageCase &damageCase : damageCases) {
+        const test::ScopedAppFolders caseFolders;
+        test::TestCore caseCore(caseFolders.documentsPath());
+        const ServerRunRequest request = caseCore.request(); // digests of the intact files
+        damageCase.damage(caseCore);
+        output.clear();
+
+        ASSERT_TRUE(launcher.start(request)) << damageCase.name;
+        EXPECT_TRUE(damaged.wait(runTimeoutMs)) << damageCase.name;
+        EXPECT_EQ(output.size(), 0) << damageCase.name;
+        EXPECT_EQ(exited.size(), 0) << damageCase.name;
+        EXPECT_FALSE(launcher.isRunning()) << damageCase.name;
+    }
+}
+
+} // namespace
+} // namespace vq::host
