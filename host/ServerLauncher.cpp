@@ -4,12 +4,15 @@
 #include "host/FileDigest.h"
 #include "host/RunFiles.h"
 #include "platform/MainThread.h"
+#include "store/EncryptedData.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStringList>
 #include <QTimeZone>
+
+#include <optional>
 
 namespace vq::host {
 
@@ -29,10 +32,11 @@ std::optional<QString> decryptedCoreText(const ServerRunRequest &request, const 
     QFile file(documentsFile(request, name));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const std::optional<QByteArray> plain = request.decrypt(file.readAll());
-    if (!plain || plain->isEmpty())
+    const store::DecryptResult plain =
+        store::EncryptedData::decrypt(file.readAll(), request.dataFilePassword);
+    if (!plain.ok() || plain.plaintext.isEmpty())
         return std::nullopt;
-    return QString::fromUtf8(*plain);
+    return QString::fromUtf8(plain.plaintext);
 }
 
 // Paths of the main script as the runtime reports them, archive paths first, so that a path

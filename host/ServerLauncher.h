@@ -2,19 +2,12 @@
 
 #include "host/ServerLaunchGlobals.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 
-#include <functional>
-#include <optional>
 #include <thread>
 
 namespace vq::host {
-
-// Decrypts the bytes of one encrypted core file ("3.bin", "4.bin"); no value when they do not
-// decrypt.
-using CoreFileDecryptor = std::function<std::optional<QByteArray>(const QByteArray &fileBytes)>;
 
 // Everything one server run needs, gathered on the main thread: the worker reads no shared state.
 struct ServerRunRequest
@@ -24,7 +17,7 @@ struct ServerRunRequest
     QString expectedProgramDigest;  // of "1.bin"
     // Every launch value but the text of "4.bin" and the time zone, which the worker adds.
     ServerLaunchGlobals globals;
-    CoreFileDecryptor decrypt;
+    QString dataFilePassword; // of the encrypted core files "3.bin" and "4.bin"
 };
 
 // Runs the hosted program: one worker thread per run prepares the core files and owns the

@@ -1,5 +1,6 @@
 #include "host/ServerLauncher.h"
 
+#include "store/EncryptedData.h"
 #include "tests/host-runtime/TestCore.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace vq::host {
 namespace {
@@ -132,8 +135,11 @@ const DamageCase damageCases[] = {
     {"missing program", [](test::TestCore &core) { QFile::remove(core.filePath("1.bin")); }},
     {"missing start code", [](test::TestCore &core) { QFile::remove(core.filePath("3.bin")); }},
     {"missing launch value", [](test::TestCore &core) { QFile::remove(core.filePath("4.bin")); }},
-    {"undecryptable start code", [](test::TestCore &core) { core.writeFile("3.bin", "junk"); }},
-    {"undecryptable launch value", [](test::TestCore &core) { core.writeFile("4.bin", "junk"); }},
+    {"start code of another password",
+     [](test::TestCore &core) {
+         core.writeFile("3.bin", store::EncryptedData::encrypt("echo 1;", "other").value());
+     }},
+    {"launch value not encrypted", [](test::TestCore &core) { core.writeFile("4.bin", "junk"); }},
     {"empty launch value", [](test::TestCore &core) { core.setLaunchValue(""); }},
 };
 

@@ -1,6 +1,7 @@
 #include "tests/host-runtime/TestCore.h"
 
 #include "host/FileDigest.h"
+#include "store/EncryptedData.h"
 
 #include <QFile>
 
@@ -8,7 +9,7 @@ namespace vq::test {
 
 namespace {
 
-constexpr char sealMark[] = "sealed-for-test:";
+const QString password = QStringLiteral("test,password0123456789");
 
 } // namespace
 
@@ -42,7 +43,7 @@ void TestCore::setSettingsFile(const QByteArray &yml)
 
 QByteArray TestCore::seal(const QByteArray &plain)
 {
-    return sealMark + plain;
+    return store::EncryptedData::encrypt(plain, password).value();
 }
 
 host::ServerRunRequest TestCore::request() const
@@ -51,11 +52,7 @@ host::ServerRunRequest TestCore::request() const
     request.documentsPath = m_documentsPath;
     request.expectedSettingsDigest = host::fileSha256Hex(filePath(QStringLiteral("varnoquill.yml")));
     request.expectedProgramDigest = host::fileSha256Hex(filePath(QStringLiteral("1.bin")));
-    request.decrypt = [](const QByteArray &bytes) -> std::optional<QByteArray> {
-        if (!bytes.startsWith(sealMark))
-            return std::nullopt;
-        return bytes.mid(sizeof sealMark - 1);
-    };
+    request.dataFilePassword = password;
     host::ServerLaunchGlobals &globals = request.globals;
     globals.appVersion = QStringLiteral("1.0");
     globals.coreVersion = QStringLiteral("7");

@@ -19,7 +19,7 @@ public:
     void setLaunchValue(const QByteArray &text);
     void setSettingsFile(const QByteArray &yml);
 
-    // Encrypted core file bytes as the request's decryption expects them.
+    // Core file bytes encrypted with the request's password.
     static QByteArray seal(const QByteArray &plain);
 
     host::ServerRunRequest request() const;
