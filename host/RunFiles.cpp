@@ -34,11 +34,9 @@ bool isOnOffKey(const QString &key)
                        [&key](const char *name) { return key == QLatin1String(name); });
 }
 
-// "on" only for the number 1 (a stored true counts as 1); a text "1" is off.
 QString onOff(const QJsonValue &value)
 {
-    const bool on = (value.isDouble() && value.toDouble() == 1) || (value.isBool() && value.toBool());
-    return on ? QStringLiteral("on") : QStringLiteral("off");
+    return equalsNumberOne(value) ? QStringLiteral("on") : QStringLiteral("off");
 }
 
 QString plainText(const QJsonValue &value)
@@ -74,6 +72,11 @@ QString runFolder(const QString &documentsPath)
 }
 
 } // namespace
+
+bool equalsNumberOne(const QJsonValue &value)
+{
+    return (value.isDouble() && value.toDouble() == 1) || (value.isBool() && value.toBool());
+}
 
 QByteArray serverPropertiesText(const QJsonObject &configuration)
 {

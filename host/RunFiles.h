@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 namespace vq::host {
@@ -10,6 +11,10 @@ namespace vq::host {
 namespace RunFiles {
 
 inline constexpr int gameServerPort = 19131;
+
+// Whether a configuration value is the number 1 (a stored true counts as 1; the text "1" does
+// not).
+bool equalsNumberOne(const QJsonValue &value);
 
 // The text of "RUN/server.properties" for a server configuration: its own keys (those not
 // beginning with "_"), then the fixed lines.

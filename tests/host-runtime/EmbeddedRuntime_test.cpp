@@ -133,8 +133,9 @@ TEST_F(EmbeddedRuntimeTest, SecondRunStartsWithAFreshRuntime)
               RuntimeOutcome::Returned);
     chunks.clear();
 
-    EXPECT_EQ(runScript("<?php echo defined('ONCE') ? 'kept' : 'fresh', isset($kept) ? 'kept' : '';"),
-              RuntimeOutcome::Returned);
+    EXPECT_EQ(
+        runScript("<?php echo defined('ONCE') ? 'kept' : 'fresh', isset($kept) ? 'kept' : '';"),
+        RuntimeOutcome::Returned);
     EXPECT_EQ(allOutput(), "fresh");
 }
 

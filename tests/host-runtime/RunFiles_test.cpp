@@ -10,9 +10,10 @@
 namespace vq::host {
 namespace {
 
-constexpr char fixedLines[] = "server-port=19131\nwhite-list=off\nenable-query=on\nenable-rcon=off\n"
-                              "announce-player-achievements=on\nforce-gamemode=on\nhardcore=off\n"
-                              "generator-settings=\nauto-save=on\nserver-usage=off\ndebug.level=0\n";
+constexpr char fixedLines[] =
+    "server-port=19131\nwhite-list=off\nenable-query=on\nenable-rcon=off\n"
+    "announce-player-achievements=on\nforce-gamemode=on\nhardcore=off\n"
+    "generator-settings=\nauto-save=on\nserver-usage=off\ndebug.level=0\n";
 
 QJsonObject json(const char *text)
 {

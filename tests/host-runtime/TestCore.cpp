@@ -50,7 +50,8 @@ host::ServerRunRequest TestCore::request() const
 {
     host::ServerRunRequest request;
     request.documentsPath = m_documentsPath;
-    request.expectedSettingsDigest = host::fileSha256Hex(filePath(QStringLiteral("varnoquill.yml")));
+    request.expectedSettingsDigest =
+        host::fileSha256Hex(filePath(QStringLiteral("varnoquill.yml")));
     request.expectedProgramDigest = host::fileSha256Hex(filePath(QStringLiteral("1.bin")));
     request.dataFilePassword = password;
     host::ServerLaunchGlobals &globals = request.globals;
