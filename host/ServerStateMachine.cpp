@@ -1,0 +1,105 @@
+#include "host/ServerStateMachine.h"
+
+#include "host/ServerStatusView.h"
+
+#include <algorithm>
+
+namespace vq::host {
+
+using namespace ServerAlertTexts;
+
+namespace {
+
+constexpr int runsToLeaveStarting = 5;
+constexpr int calmRunToStart = 5;
+constexpr int middlingRunToStart = 9;
+
+} // namespace
+
+ServerStateMachine::ServerStateMachine(ServerStateHost &host, ServerStatusView &statusView)
+    : m_host(host)
+    , m_statusView(statusView)
+{}
+
+void ServerStateMachine::setVQState(int state)
+{
+    const int previous = m_state;
+    m_state = state;
+    m_lowCount = m_mediumCount = m_highCount = 0;
+    switch (state) {
+    case STOPPED:
+        updateServerStatus(QStringLiteral("STOPPED"), 0, 0, 0, 0);
+        m_host.dismissProgressAlert();
+        // Every end that was not asked for counts as a crash.
+        if (previous == STOPPING)
+            m_host.showAlert(stoppedTitle, stoppedMessage);
+        else
+            m_host.showAlert(crashedTitle, crashedMessage);
+        break;
+    case STARTING:
+        m_statusView.updateVQStatusLabel(QStringLiteral("STARTING"));
+        m_host.serverStarting();
+        m_host.showProgressAlert(startingTitle, startingSpinnerOffset);
+        break;
+    case GENERATING:
+        m_statusView.updateVQStatusLabel(QStringLiteral("GENERATING"));
+        m_host.showProgressAlert(generatingTitle, generatingSpinnerOffset);
+        break;
+    case RUNNING:
+        m_statusView.updateVQStatusLabel(QStringLiteral("RUNNING"));
+        m_host.dismissProgressAlert();
+        m_host.showAlert(startedTitle, startedMessage);
+        m_host.worldStart();
+        break;
+    case STOPPING:
+        m_host.worldEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+void ServerStateMachine::updateServerStatus(const QString &text, int ticksPerSecond, int load,
+                                            int players, int maximumPlayers)
+{
+    m_statusView.showTicksPerSecond(ticksPerSecond);
+    m_statusView.showPlayers(players, maximumPlayers);
+    m_statusView.showLoad(load, text.isEmpty());
+    // A failed reading (-1) or an idle app counts for nothing and keeps the runs going.
+    if (load >= 1) {
+        countLoadBand(load);
+        if (m_state == STARTING
+            && std::max({m_lowCount, m_mediumCount, m_highCount}) >= runsToLeaveStarting)
+            setVQState(GENERATING);
+        if (m_state == GENERATING
+            && (m_lowCount >= calmRunToStart || m_mediumCount >= middlingRunToStart))
+            setVQState(RUNNING);
+    }
+    m_statusView.updateVQStatusLabel(text);
+}
+
+void ServerStateMachine::countLoadBand(int load)
+{
+    int &band = load >= highLoadFrom     ? m_highCount
+                : load >= mediumLoadFrom ? m_mediumCount
+                                         : m_lowCount;
+    const int run = band + 1;
+    m_lowCount = m_mediumCount = m_highCount = 0;
+    band = run;
+}
+
+void ServerStateMachine::serverControlClick()
+{
+    if (m_state == STOPPED)
+        m_host.startServer();
+    else
+        m_host.askToStopServer();
+}
+
+void ServerStateMachine::stopConfirmed()
+{
+    setVQState(STOPPING);
+    m_host.sendStop();
+}
+
+} // namespace vq::host

@@ -1,0 +1,185 @@
+#include "host/ServerStateMachine.h"
+#include "host/ServerStatusView.h"
+#include "platform/CircularProgressLabel.h"
+
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vq::host;
+
+namespace {
+
+class RecordingHost : public ServerStateHost
+{
+public:
+    void showAlert(const QString &title, const QString &) override { events << "alert " + title; }
+    void showProgressAlert(const QString &title, int offset) override
+    {
+        events << QStringLiteral("progress %1 %2").arg(title).arg(offset);
+    }
+    void dismissProgressAlert() override { events << "dismiss progress"; }
+    void serverStarting() override { events << "starting"; }
+    void worldStart() override { events << "worldStart"; }
+    void worldEnd() override { events << "worldEnd"; }
+    void startServer() override { events << "start"; }
+    void askToStopServer() override { events << "ask to stop"; }
+    void sendStop() override { events << "sendStop"; }
+
+    QStringList events;
+};
+
+class ServerStateMachineFixture : public ::testing::Test
+{
+protected:
+    // Feeds status lines with these loads; answers the state after each.
+    std::vector<int> feedLoads(const std::vector<int> &loads)
+    {
+        std::vector<int> states;
+        for (int load : loads) {
+            machine.updateServerStatus(QString(), 20, load, 1, 10);
+            states.push_back(machine.VQState());
+        }
+        return states;
+    }
+
+    RecordingHost host;
+    ServerStatusView view;
+    ServerStateMachine machine{host, view};
+};
+
+TEST_F(ServerStateMachineFixture, LoadBandsStepFromStartingToRunning)
+{
+    machine.setVQState(STARTING);
+    EXPECT_EQ(host.events, QStringList({"starting", "progress Starting Server -10"}));
+    host.events.clear();
+
+    EXPECT_EQ(feedLoads({80, 80, 80, 80}), std::vector<int>(4, STARTING));
+    EXPECT_EQ(feedLoads({80}), std::vector<int>{GENERATING});
+    EXPECT_EQ(host.events, QStringList({"progress Generating Terrain 0"}));
+    host.events.clear();
+
+    EXPECT_EQ(feedLoads({30, 30, 30, 30}), std::vector<int>(4, GENERATING));
+    EXPECT_EQ(feedLoads({30}), std::vector<int>{RUNNING});
+    EXPECT_EQ(host.events,
+              QStringList({"dismiss progress", "alert Server Started!", "worldStart"}));
+}
+
+TEST_F(ServerStateMachineFixture, RunsThatNeverCompleteHoldTheState)
+{
+    const struct
+    {
+        const char *name;
+        int from;
+        std::vector<int> loads;
+        int state;
+    } cases[]{
+        {"alternating bands", GENERATING, {50, 30, 50, 30, 50, 30, 50, 30, 50, 30}, GENERATING},
+        {"busy keeps generating", GENERATING, std::vector<int>(20, 90), GENERATING},
+        {"eight middling lines", GENERATING, std::vector<int>(8, 70), GENERATING},
+        {"nine middling lines", GENERATING, std::vector<int>(9, 41), RUNNING},
+        {"any band leaves starting", STARTING, {40, 40, 40, 40, 40}, GENERATING},
+        {"changing bands hold starting", STARTING, {40, 41, 71, 40, 41, 71}, STARTING},
+        {"failed readings do not break a run", STARTING, {80, 80, -1, 0, 80, 80}, STARTING},
+        {"failed readings do not count", STARTING, {80, 80, -1, 0, 80, 80, 80}, GENERATING},
+        {"running stays running", RUNNING, std::vector<int>(10, 20), RUNNING},
+        {"stopping ignores the lines", STOPPING, std::vector<int>(10, 20), STOPPING},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.setVQState(c.from);
+        feedLoads(c.loads);
+        EXPECT_EQ(machine.VQState(), c.state);
+    }
+}
+
+TEST_F(ServerStateMachineFixture, EveryChangeResetsTheCounters)
+{
+    machine.setVQState(RUNNING);
+    feedLoads({90, 90});
+    EXPECT_EQ(machine.VQCPU_high_count(), 2);
+    feedLoads({50});
+    EXPECT_EQ(machine.VQCPU_high_count(), 0);
+    EXPECT_EQ(machine.VQCPU_medium_count(), 1);
+    machine.setVQState(STOPPING);
+    EXPECT_EQ(machine.VQCPU_medium_count(), 0);
+}
+
+TEST_F(ServerStateMachineFixture, OnlyAnAskedForStopEndsWithoutACrash)
+{
+    machine.setVQState(RUNNING);
+    machine.stopConfirmed();
+    EXPECT_EQ(machine.VQState(), STOPPING);
+    machine.setVQState(STOPPED);
+    machine.setVQState(RUNNING);
+    host.events.clear();
+    machine.setVQState(STOPPED);
+    EXPECT_EQ(host.events, QStringList({"dismiss progress", "alert Server Crashed!"}));
+}
+
+TEST_F(ServerStateMachineFixture, StopConfirmedEndsHostingThenSendsStop)
+{
+    machine.setVQState(RUNNING);
+    host.events.clear();
+    machine.stopConfirmed();
+    machine.stopConfirmed(); // asked again while stopping
+    machine.setVQState(STOPPED);
+    EXPECT_EQ(host.events, QStringList({"worldEnd", "sendStop", "worldEnd", "sendStop",
+                                        "dismiss progress", "alert Server Stopped!"}));
+    EXPECT_EQ(view.serverStatus_Label().text(), "STOPPED");
+}
+
+TEST_F(ServerStateMachineFixture, TapStartsWhenStoppedAndAsksOtherwise)
+{
+    for (int state : {STOPPED, STARTING, RUNNING, STOPPING}) {
+        machine.storeVQState(state);
+        machine.serverControlClick();
+    }
+    EXPECT_EQ(host.events,
+              QStringList({"start", "ask to stop", "ask to stop", "ask to stop"}));
+}
+
+TEST_F(ServerStateMachineFixture, StatusDisplayFigures)
+{
+    const struct
+    {
+        const char *name;
+        int ticks, load, players, maximum;
+        double ticksProgress;
+        QString ticksLabel;
+        double loadProgress;
+        QString loadText;
+        double playersProgress;
+        QString playersLabel;
+    } cases[]{
+        {"figures", 10, 50, 5, 20, 0.5, "10", 0.5, "50", 0.25, "5"},
+        {"above the top", 25, 150, 3, 2, 1.0, "25", 1.0, "150", 1.0, "3"},
+        {"full load", 20, 100, 0, 10, 1.0, "20", 1.0, "100", 0.0, ""},
+        {"nothing", 0, 0, 0, 0, 0.0, "", 0.0, "", 0.0, ""},
+        {"failed load reading", 0, -1, 2, 0, 0.0, "", 0.0, "", 1.0, "2"},
+    };
+    machine.setVQState(RUNNING);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.updateServerStatus(QString(), c.ticks, c.load, c.players, c.maximum);
+        EXPECT_DOUBLE_EQ(view.serverStatus_TPS().progress(), c.ticksProgress);
+        EXPECT_EQ(view.serverStatus_TPS().startLabelText(), c.ticksLabel);
+        EXPECT_DOUBLE_EQ(view.serverStatus_Load().progress(), c.loadProgress);
+        EXPECT_EQ(view.serverStatus_Load().text(), c.loadText);
+        EXPECT_DOUBLE_EQ(view.serverStatus_PlayerCount().progress(), c.playersProgress);
+        EXPECT_EQ(view.serverStatus_PlayerCount().startLabelText(), c.playersLabel);
+        EXPECT_EQ(view.serverStatus_Label().text(), "");
+    }
+}
+
+TEST(CircularProgressLabel, ProgressEasesOutOverHalfASecond)
+{
+    vq::platform::CircularProgressLabel ring;
+    ring.setProgress(1.0);
+    EXPECT_DOUBLE_EQ(ring.progress(), 1.0);
+    EXPECT_LT(ring.shownProgress(), 1.0);
+    QTest::qWait(vq::platform::CircularProgressLabel::animationMilliseconds + 200);
+    EXPECT_DOUBLE_EQ(ring.shownProgress(), 1.0);
+}
+
+} // namespace
