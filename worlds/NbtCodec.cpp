@@ -1,6 +1,7 @@
 #include "worlds/NbtCodec.h"
 
-#include <QStringDecoder>
+#include "platform/Utf8.h"
+
 #include <QtEndian>
 
 #include <bit>
@@ -97,14 +98,7 @@ private:
     {
         const auto size = read<std::uint16_t>();
         const auto utf8 = size ? take(*size) : std::nullopt;
-        if (!utf8)
-            return std::nullopt;
-        // Keep a leading byte-order mark: the text must come back byte for byte.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        QString text = decoder.decode(*utf8);
-        if (decoder.hasError())
-            return std::nullopt;
-        return text;
+        return utf8 ? platform::decodeStrictUtf8(*utf8) : std::nullopt;
     }
 
     template <typename T>

@@ -109,6 +109,7 @@ TEST(NbtCodec, MalformedAndHostileInputFails)
         {"string longer than the data", rootWith(bytesFromHex("08 0100 78 ffff 41"))},
         {"string that is not UTF-8", rootWith(bytesFromHex("08 0100 78 0200 c328"))},
         {"name that is not UTF-8", rootWith(bytesFromHex("01 0100 ff 00"))},
+        {"string ending in a cut-off sequence", rootWith(bytesFromHex("08 0100 78 0200 41c3"))},
         {"lists nested too deep", nestedLists(nbt::maxNestingDepth + 5000)},
     };
     for (const auto &c : cases)

@@ -1,0 +1,21 @@
+#include "online/PlayerMessages.h"
+
+#include "online/RelayPackets.h"
+
+namespace vq::online {
+
+QString newPlayerMessage(std::uint16_t localPort, const QString &pID, const QString &nickname,
+                         const QString &sessionId, const QString &ownerUserId)
+{
+    const QString kind = pID == ownClientPlayerId(ownerUserId) ? QStringLiteral("newAdminPlayer")
+                                                               : QStringLiteral("newSrvPlayer");
+    return QStringLiteral("+%1|%2|%3|%4|%5|")
+        .arg(kind, QString::number(localPort), pID, nickname, sessionId);
+}
+
+QString removePlayerMessage(std::uint16_t localPort)
+{
+    return QStringLiteral("+removePlayer|%1|").arg(localPort);
+}
+
+} // namespace vq::online

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace vq::online {
+
+// The messages that tell the hosted program who stands behind a player socket's local port.
+
+// "+newAdminPlayer|..." for the device owner's own game client, "+newSrvPlayer|..." otherwise.
+QString newPlayerMessage(std::uint16_t localPort, const QString &pID, const QString &nickname,
+                         const QString &sessionId, const QString &ownerUserId);
+
+// "+removePlayer|<port>|" for a player dropped by its removal timer.
+QString removePlayerMessage(std::uint16_t localPort);
+
+} // namespace vq::online
