@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <limits>
+
 namespace vq::worlds {
 namespace levelDat {
 
