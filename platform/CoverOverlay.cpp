@@ -1,0 +1,47 @@
+#include "platform/CoverOverlay.h"
+
+#include <QEvent>
+
+namespace vq::platform {
+
+CoverOverlay::CoverOverlay(QWidget *parent) : QWidget(parent)
+{
+    followParent();
+}
+
+void CoverOverlay::coverView(QWidget *view)
+{
+    if (parentWidget() != view)
+        setParent(view);
+    followParent();
+    raise();
+}
+
+bool CoverOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_followed && event->type() == QEvent::Resize)
+        setGeometry(m_followed->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CoverOverlay::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        followParent();
+    return QWidget::event(event);
+}
+
+void CoverOverlay::followParent()
+{
+    if (m_followed == parentWidget())
+        return;
+    if (m_followed)
+        m_followed->removeEventFilter(this);
+    m_followed = parentWidget();
+    if (m_followed) {
+        m_followed->installEventFilter(this);
+        setGeometry(m_followed->rect());
+    }
+}
+
+} // namespace vq::platform

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace vq::platform {
+
+class NavigationStack;
+class TabBarController;
+
+// One screen of the app: a controller that loads its view on first use, hears when it comes on
+// and leaves the screen and when memory runs low, can give up its view (the next use loads it
+// afresh), and presents other screens modally over the whole window.
+class Screen : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Screen(QObject *parent = nullptr);
+    ~Screen() override;
+
+    // The view, loaded (loadView, then viewDidLoad) on first use.
+    QWidget *view();
+    bool isViewLoaded() const;
+    // Drops the view; nothing of it stays.
+    void releaseView();
+
+    QString title() const;
+    void setTitle(const QString &title);
+    // A view shown in the navigation bar in place of the title while this screen is on top.
+    QWidget *titleView() const;
+    void setTitleView(QWidget *view);
+
+    bool isOnScreen() const;
+
+    // The container showing this screen, if any.
+    Screen *parentScreen() const;
+    NavigationStack *navigationStack() const;
+    TabBarController *tabBarController() const;
+
+    // Shows `screen` over the whole window; `completion` runs once it is on screen.
+    void presentScreen(std::unique_ptr<Screen> screen, bool animated,
+                       std::function<void()> completion = {});
+    // Dismisses the screen this one presented, or, without one, this screen when presented.
+    void dismissScreen(bool animated, std::function<void()> completion = {});
+    Screen *presentedScreen() const;
+    Screen *presentingScreen() const;
+
+    // Called by whoever shows or hides the screen: begin before the change, end after it.
+    void beginAppearance(bool appearing);
+    void endAppearance();
+
+signals:
+    // The title or the title view changed.
+    void navigationItemChanged();
+
+protected:
+    virtual QWidget *loadView();
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear() {}
+    virtual void viewDidAppear() {}
+    virtual void viewWillDisappear() {}
+    virtual void viewDidDisappear() {}
+    virtual void didReceiveMemoryWarning() {}
+    // A container answers the child it shows: that child appears and disappears with it.
+    virtual Screen *shownChild() const { return nullptr; }
+
+    void adoptChild(Screen &child);
+
+private:
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+
+    Screen *coveredScreen();
+
+    QPointer<QWidget> m_view;
+    QString m_title;
+    QPointer<QWidget> m_titleView;
+    Appearance m_appearance = Appearance::Disappeared;
+    Screen *m_parentScreen = nullptr;
+    std::unique_ptr<Screen> m_presented;
+    QPointer<QWidget> m_presentedSheet;
+    QPointer<Screen> m_presenting;
+};
+
+} // namespace vq::platform

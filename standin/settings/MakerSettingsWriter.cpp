@@ -1,0 +1,107 @@
+#include "standin/settings/MakerSettingsWriter.h"
+
+#include "platform/MakerSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+
+#include <functional>
+
+namespace vq::standin {
+
+namespace {
+
+using platform::MakerSettings;
+
+const QString lowerAlphanumerics = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+const QString alphanumerics =
+    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+const QString lowerHex = QStringLiteral("0123456789abcdef");
+
+QString randomText(const QString &alphabet, int length)
+{
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
+    return text;
+}
+
+} // namespace
+
+QHash<QString, QString> MakerSettingsWriter::freshValues(const QString &settingsFolder)
+{
+    const QString loopback = QStringLiteral("127.0.0.1");
+    const QHash<QString, std::function<QString()>> defaults = {
+        {QStringLiteral("apiHost"), [&] { return loopback; }},
+        {QStringLiteral("apiPathToken"), [] { return randomText(lowerAlphanumerics, 27); }},
+        {QStringLiteral("apiSigningSalt"), [] { return randomText(alphanumerics, 84); }},
+        {QStringLiteral("apiCaCertificateFile"),
+         [&] { return QDir(settingsFolder).filePath(QStringLiteral("standin-ca.pem")); }},
+        {QStringLiteral("relayServerAddress"), [&] { return loopback; }},
+        {QStringLiteral("relayControlPassword"), [] { return randomText(alphanumerics, 32); }},
+        {QStringLiteral("vpnServerHost"), [&] { return loopback; }},
+        {QStringLiteral("vpnSharedSecret"), [] { return randomText(lowerHex, 64); }},
+        {QStringLiteral("dataFilePassword"), [] { return randomText(alphanumerics, 32); }},
+        {QStringLiteral("signInClientID"),
+         [] { return QStringLiteral("standin-%1.apps.local").arg(randomText(lowerAlphanumerics, 12)); }},
+        {QStringLiteral("accountsServiceHost"), [&] { return loopback; }},
+        {QStringLiteral("contactsServiceHost"), [&] { return loopback; }},
+        {QStringLiteral("peopleServiceHost"), [&] { return loopback; }},
+        {QStringLiteral("twitterPageUrl"), [] { return QStringLiteral("http://127.0.0.1/twitter"); }},
+        {QStringLiteral("facebookPageUrl"), [] { return QStringLiteral("http://127.0.0.1/facebook"); }},
+        {QStringLiteral("supportEmailAddress"), [] { return QStringLiteral("support@localhost"); }},
+        {QStringLiteral("wifiInterfaceName"), [] { return QStringLiteral("lo"); }},
+        {QStringLiteral("vpnInterfaceName"), [] { return QStringLiteral("lo"); }},
+    };
+    QHash<QString, QString> values;
+    for (const QString &key : MakerSettings::keys()) {
+        const auto generator = defaults.constFind(key);
+        if (generator != defaults.cend())
+            values.insert(key, (*generator)());
+    }
+    return values;
+}
+
+std::optional<QString> MakerSettingsWriter::applyAssignment(QHash<QString, QString> &values,
+                                                            const QString &assignment)
+{
+    const qsizetype equals = assignment.indexOf(QLatin1Char('='));
+    if (equals <= 0)
+        return QStringLiteral("expected key=value, got \"%1\"").arg(assignment);
+    const QString key = assignment.left(equals);
+    if (!MakerSettings::keys().contains(key))
+        return QStringLiteral("unknown key \"%1\"").arg(key);
+    values.insert(key, assignment.mid(equals + 1));
+    return std::nullopt;
+}
+
+std::optional<QString> MakerSettingsWriter::write(const QString &filePath,
+                                                  const QHash<QString, QString> &values)
+{
+    for (const QString &key : MakerSettings::keys()) {
+        if (values.value(key).isEmpty())
+            return QStringLiteral("no value for \"%1\": pass --set %1=VALUE").arg(key);
+    }
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    // Create the file owner-only first: it holds secrets, and QSettings keeps the permissions.
+    QFile::remove(filePath);
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return QStringLiteral("cannot create %1: %2").arg(filePath, file.errorString());
+    file.close();
+
+    QSettings ini(filePath, QSettings::IniFormat);
+    for (const QString &key : MakerSettings::keys())
+        ini.setValue(key, values.value(key));
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        return QStringLiteral("cannot write %1").arg(filePath);
+    return std::nullopt;
+}
+
+} // namespace vq::standin

@@ -1,0 +1,94 @@
+#include "platform/LoadingOverlay.h"
+#include "platform/MemoryWarnings.h"
+#include "platform/ProgressOverlay.h"
+
+#include <QPointer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vq::platform;
+
+TEST(LoadingOverlay, MovesToTheScreenItShowsOnAndCoversIt)
+{
+    QWidget first;
+    QWidget second;
+    first.resize(300, 500);
+    second.resize(200, 400);
+    first.show();
+    second.show();
+    LoadingOverlay overlay;
+
+    overlay.showOn(&first);
+    EXPECT_EQ(overlay.parentWidget(), &first);
+    EXPECT_EQ(overlay.geometry(), first.rect());
+    EXPECT_TRUE(overlay.activity()->isAnimating());
+
+    overlay.showOn(&second);
+    second.resize(250, 450);
+    EXPECT_EQ(overlay.parentWidget(), &second);
+    EXPECT_EQ(overlay.geometry(), second.rect());
+
+    overlay.hideOverlay();
+    EXPECT_FALSE(overlay.isVisible());
+    EXPECT_FALSE(overlay.activity()->isAnimating());
+    EXPECT_EQ(overlay.parentWidget(), &second) << "the overlay stays where it was last shown";
+}
+
+TEST(ProgressOverlay, ShowsModeProgressAndLabelAndDeletesItselfAfterAnimatedHide)
+{
+    QWidget screen;
+    screen.resize(300, 500);
+    screen.show();
+    QPointer<ProgressOverlay> hud = ProgressOverlay::showOn(&screen, false);
+    hud->setLabelText(QStringLiteral("Downloading..."));
+    hud->setMode(ProgressOverlay::Mode::Determinate);
+    hud->setProgress(1.5);
+    EXPECT_EQ(hud->progress(), 1.0);
+    EXPECT_EQ(hud->labelText(), QStringLiteral("Downloading..."));
+    EXPECT_EQ(hud->geometry(), screen.rect());
+
+    hud->hideOverlay(true);
+    EXPECT_TRUE(hud->isHiding());
+    EXPECT_TRUE(hud->isVisible()) << "an animated hide fades out first";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hud.isNull(); }, 5000));
+}
+
+TEST(MemoryPressure, ReadsTheRecentStallShare)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<double> percent;
+    };
+    const Case cases[] = {
+        {"some avg10=0.00 avg60=0.00 avg300=0.00 total=0\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n", 0.0},
+        {"some avg10=12.50 avg60=3.00 avg300=1.00 total=99\n", 12.5},
+        {"full avg10=40.00 avg60=0.00 avg300=0.00 total=0\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MemoryPressureMonitor::recentStallPercent(c.text), c.percent) << c.text;
+}
+
+TEST(MemoryPressure, WarnsOnceWhenPressureRisesAndAgainAfterItFell)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("memory"));
+    const auto setStall = [&](const char *percent) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("some avg10=") + percent + " avg60=0.00 avg300=0.00 total=1\n");
+    };
+    MemoryPressureMonitor monitor(path);
+    QSignalSpy warnings(&MemoryWarnings::instance(), &MemoryWarnings::warning);
+
+    for (const char *stall : {"1.00", "25.00", "30.00", "2.00", "15.00"}) {
+        setStall(stall);
+        monitor.check();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(warnings.size(), 2);
+}
