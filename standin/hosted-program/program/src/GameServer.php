@@ -1,0 +1,142 @@
+<?php
+declare(strict_types=1);
+
+namespace VarnoquillSample;
+
+// The game port: answers the game's discovery pings, accepts connection starts and keeps one
+// player per sending address. Not a game: enough for the host's relay to have someone to talk to.
+final class GameServer
+{
+    private const MAGIC = "\x00\xff\xff\x00\xfe\xfe\xfe\xfe\xfd\xfd\xfd\xfd\x12\x34\x56\x78";
+    private const UNCONNECTED_PING = "\x01";
+    private const UNCONNECTED_PING_OPEN = "\x02";
+    private const UNCONNECTED_PONG = "\x1c";
+    private const OPEN_CONNECTION_REQUEST = "\x05";
+    private const OPEN_CONNECTION_REPLY = "\x06";
+    private const DISCONNECT = "\x15";
+    private const SERVER_GUID = "\x00\x00\x00\x00\x56\x45\x53\x4b";
+
+    /** @var resource */
+    private $socket;
+    /** @var array<string,array{port:int,id:string,nickname:string}> sender address to player */
+    private array $players = [];
+
+    public function __construct(int $port, private string $motd, private string $worldName,
+                                private int $maxPlayers)
+    {
+        $socket = @stream_socket_server("udp://0.0.0.0:$port", $errno, $error, STREAM_SERVER_BIND);
+        if ($socket === false) {
+            throw new \RuntimeException("Cannot bind the game port $port: $error");
+        }
+        $this->socket = $socket;
+    }
+
+    /** @return resource */
+    public function socket()
+    {
+        return $this->socket;
+    }
+
+    public function playerCount(): int
+    {
+        return count($this->players);
+    }
+
+    public function maxPlayers(): int
+    {
+        return $this->maxPlayers;
+    }
+
+    /** @return array<string,array{port:int,id:string,nickname:string}> */
+    public function players(): array
+    {
+        return $this->players;
+    }
+
+    public function receive(): void
+    {
+        $datagram = stream_socket_recvfrom($this->socket, 65535, 0, $sender);
+        if ($datagram === false || $datagram === '') {
+            return;
+        }
+        switch ($datagram[0]) {
+            case self::UNCONNECTED_PING:
+            case self::UNCONNECTED_PING_OPEN:
+                $this->answerPing($datagram, $sender);
+                break;
+            case self::OPEN_CONNECTION_REQUEST:
+                $this->acceptConnection($datagram, $sender);
+                break;
+            case self::DISCONNECT:
+                $this->disconnect($sender);
+                break;
+        }
+    }
+
+    // "+newSrvPlayer" and "+newAdminPlayer": who sends from that local port.
+    public function identify(int $port, string $playerId, string $nickname, bool $admin): void
+    {
+        $address = "127.0.0.1:$port";
+        $this->players[$address] = ['port' => $port, 'id' => $playerId, 'nickname' => $nickname];
+        $who = $admin ? 'Server owner' : 'Player';
+        Console::log("$who $nickname ($playerId) joined from port $port");
+    }
+
+    // "+removePlayer": the host dropped the player of that local port.
+    public function remove(int $port): void
+    {
+        foreach ($this->players as $address => $player) {
+            if ($player['port'] === $port) {
+                unset($this->players[$address]);
+                Console::log("Player on port $port was removed by the host");
+            }
+        }
+    }
+
+    public function close(): void
+    {
+        fclose($this->socket);
+    }
+
+    private function answerPing(string $datagram, string $sender): void
+    {
+        if (strlen($datagram) < 9) {
+            return;
+        }
+        $time = substr($datagram, 1, 8);
+        $status = implode(';', [
+            'MCPE', $this->motd, '137', '1.2.0', (string) $this->playerCount(),
+            (string) $this->maxPlayers, (string) hexdec(bin2hex(self::SERVER_GUID)),
+            $this->worldName, 'Survival',
+        ]);
+        $pong = self::UNCONNECTED_PONG . $time . self::SERVER_GUID . self::MAGIC
+            . pack('n', strlen($status)) . $status;
+        stream_socket_sendto($this->socket, $pong, 0, $sender);
+    }
+
+    private function acceptConnection(string $datagram, string $sender): void
+    {
+        if (strlen($datagram) < 18 || substr($datagram, 1, 16) !== self::MAGIC) {
+            return;
+        }
+        $reply = self::OPEN_CONNECTION_REPLY . self::MAGIC . self::SERVER_GUID . "\x00"
+            . pack('n', min(1492, strlen($datagram) + 28));
+        stream_socket_sendto($this->socket, $reply, 0, $sender);
+        if (!isset($this->players[$sender])) {
+            $port = (int) substr($sender, strrpos($sender, ':') + 1);
+            $this->players[$sender] = ['port' => $port, 'id' => '', 'nickname' => "guest$port"];
+            Console::log("Connection started from $sender");
+        }
+    }
+
+    private function disconnect(string $sender): void
+    {
+        $player = $this->players[$sender] ?? null;
+        if ($player === null) {
+            return;
+        }
+        unset($this->players[$sender]);
+        Console::log("{$player['nickname']} left the game");
+        Console::internalCommand('quit', $player['id'], $player['nickname']);
+    }
+}

@@ -1,0 +1,216 @@
+<?php
+declare(strict_types=1);
+
+namespace VarnoquillSample;
+
+// The server's life: start-up from the launch values and settings, then one loop serving the
+// two ports and printing a status line every second, until "stop".
+final class Server
+{
+    private const TICK_SECONDS = 0.05;
+    private const STATUS_INTERVAL_SECONDS = 1.0;
+    private const HELP = ['help', 'list', 'say <text>', 'ban <player id> [reason]',
+                          'pardon <player id>', 'stop'];
+
+    private Settings $settings;
+    private BanList $bans;
+    private PermissionGroups $permissions;
+    private GameServer $game;
+    private CommandPort $commands;
+    private WorldGenerator $world;
+    private bool $running = true;
+
+    public function run(): void
+    {
+        if (!$this->start()) {
+            return;
+        }
+        $nextStatus = 0.0;
+        $ticks = 0;
+        $windowStart = microtime(true);
+        $windowCpuStart = self::cpuSeconds();
+        while ($this->running) {
+            $this->serveReadySockets($this->world->done() ? self::TICK_SECONDS : 0.0);
+            if ($this->world->work(self::TICK_SECONDS)) {
+                Console::log('Done! The server is running. Type "help" for help.');
+            }
+            ++$ticks;
+            $now = microtime(true);
+            if ($now >= $nextStatus) {
+                $elapsed = max(0.001, $now - $windowStart);
+                $cpu = self::cpuSeconds();
+                Console::statusTitle($this->game->playerCount(), $this->game->maxPlayers(),
+                                     min(20.0, $ticks / $elapsed),
+                                     min(100.0, 100.0 * ($cpu - $windowCpuStart) / $elapsed));
+                $nextStatus = $now + self::STATUS_INTERVAL_SECONDS;
+                $ticks = 0;
+                $windowStart = $now;
+                $windowCpuStart = $cpu;
+            }
+        }
+        $this->game->close();
+        $this->commands->close();
+        Console::log('Server stopped');
+    }
+
+    private static function cpuSeconds(): float
+    {
+        $usage = getrusage();
+        return $usage['ru_utime.tv_sec'] + $usage['ru_utime.tv_usec'] / 1e6
+            + $usage['ru_stime.tv_sec'] + $usage['ru_stime.tv_usec'] / 1e6;
+    }
+
+    private function start(): bool
+    {
+        Console::log('Starting Varnoquill sample server ' . Settings::VERSION
+                     . ' from ' . __FILE__);
+        if (($GLOBALS['vesk_start_code_ready'] ?? false) !== true) {
+            Console::log('The start code did not run; the core files do not belong together',
+                         'ERROR');
+            return false;
+        }
+        $this->settings = new Settings($GLOBALS['vesk_run_dir'] ?? getcwd());
+        $this->bans = new BanList(($GLOBALS['vesk_dir'] ?? '.') . '/veskBans.cfg');
+        $this->permissions = new PermissionGroups($GLOBALS['vesk_permissionGroups'] ?? '{}',
+                                                  $GLOBALS['vesk_default_permission_group'] ?? '0');
+        $worldName = $this->settings->property('level-name', 'world');
+        try {
+            $this->commands = new CommandPort();
+            $this->game = new GameServer((int) $this->settings->property('server-port', '19131'),
+                                         $this->settings->property('motd', 'Varnoquill'),
+                                         $worldName,
+                                         (int) $this->settings->property('max-players', '20'));
+        } catch (\RuntimeException $failure) {
+            Console::log($failure->getMessage(), 'ERROR');
+            return false;
+        }
+        Console::log('Owner: ' . ($GLOBALS['vesk_serverNick'] ?? '?') . ', permission groups: '
+                     . implode(', ', $this->permissions->names()));
+        Console::log('Game port ' . $this->settings->property('server-port', '19131')
+                     . ', command port ' . CommandPort::PORT);
+        Console::internalCommand('lname', $worldName);
+        $seconds = (float) $this->settings->own('world-generation-seconds', '3');
+        $this->world = new WorldGenerator('worlds/' . $worldName, $seconds);
+        if ($this->world->done()) {
+            Console::log('Done! The server is running. Type "help" for help.');
+        }
+        return true;
+    }
+
+    private function serveReadySockets(float $waitSeconds): void
+    {
+        $read = [$this->commands->socket(), $this->game->socket()];
+        $write = $except = null;
+        $seconds = (int) $waitSeconds;
+        $micros = (int) (($waitSeconds - $seconds) * 1000000);
+        if (@stream_select($read, $write, $except, $seconds, $micros) < 1) {
+            return;
+        }
+        foreach ($read as $socket) {
+            if ($socket === $this->game->socket()) {
+                $this->game->receive();
+            } elseif (($message = $this->commands->receive()) !== null) {
+                $this->handle($message);
+            }
+        }
+    }
+
+    private function handle(string $message): void
+    {
+        if (str_starts_with($message, '+')) {
+            $this->handleHostMessage(explode('|', $message));
+            return;
+        }
+        $command = trim($message);
+        Console::log("Command: $command");
+        [$name, $rest] = array_pad(explode(' ', $command, 2), 2, '');
+        switch (strtolower($name)) {
+            case 'help':
+                Console::log("\e[1;32mCommands: " . implode(', ', self::HELP));
+                break;
+            case 'list':
+                $names = array_map(fn ($p) => $p['nickname'], $this->game->players());
+                Console::log('Players (' . count($names) . '/' . $this->game->maxPlayers() . '): '
+                             . implode(', ', $names));
+                break;
+            case 'say':
+                Console::log("\e[35m[Server] $rest");
+                break;
+            case 'ban':
+                [$playerId, $reason] = array_pad(explode(' ', $rest, 2), 2, '');
+                $this->ban($playerId, $reason);
+                break;
+            case 'pardon':
+                Console::log($this->bans->pardon($rest) ? "Pardoned $rest" : "$rest is not banned");
+                break;
+            case 'stop':
+                Console::log('Stopping the server...');
+                $this->running = false;
+                break;
+            default:
+                Console::log("Unknown command \"$name\". Type \"help\" for help.", 'WARNING');
+        }
+    }
+
+    private function ban(string $playerId, string $reason): void
+    {
+        if ($playerId === '') {
+            Console::log('Usage: ban <player id> [reason]', 'WARNING');
+            return;
+        }
+        $nickname = $playerId;
+        foreach ($this->game->players() as $player) {
+            if ($player['id'] === $playerId) {
+                $nickname = $player['nickname'];
+            }
+        }
+        $this->bans->ban($playerId, $nickname, $reason);
+        Console::log("Banned $nickname ($playerId)", 'NOTICE');
+    }
+
+    /**
+     * @param list<string> $fields the message split at "|"; the last field is what follows the
+     *                             closing "|"
+     */
+    private function handleHostMessage(array $fields): void
+    {
+        $kind = $fields[0];
+        $field = fn (int $i) => $fields[$i] ?? '';
+        Console::log("Host message $kind: " . implode(' | ', array_slice($fields, 1, -1)),
+                     'NOTICE');
+        switch ($kind) {
+            case '+updatePermissions':
+                if ($this->permissions->replace($field(1))) {
+                    Console::log('Permission groups now: '
+                                 . implode(', ', $this->permissions->names()));
+                }
+                break;
+            case '+newSrvPlayer':
+            case '+newAdminPlayer':
+                if ($this->bans->isBanned($field(2))) {
+                    Console::log("Banned player {$field(3)} was refused", 'WARNING');
+                    break;
+                }
+                $this->game->identify((int) $field(1), $field(2), $field(3),
+                                      $kind === '+newAdminPlayer');
+                break;
+            case '+removePlayer':
+                $this->game->remove((int) $field(1));
+                break;
+            case '+sendMessageP':
+            case '+sendMessagePY':
+                Console::log("To {$field(1)}: {$field(2)}");
+                break;
+            case '+sendErrorP':
+                Console::log("To {$field(1)}: {$field(2)}", 'ERROR');
+                break;
+            case '+sendMessageUserWithPerm':
+                Console::log("To holders of {$field(1)}: {$field(2)}");
+                break;
+            case '+vlresponse':
+                Console::log("To {$field(1)}: voice on [{$field(2)}], "
+                             . "requested [{$field(3)}], off [{$field(4)}]");
+                break;
+        }
+    }
+}

@@ -1,0 +1,168 @@
+#include "host/RunFiles.h"
+#include "host/ServerLauncher.h"
+#include "standin/hosted-program/CorePacker.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace vq::host {
+namespace {
+
+constexpr int waitMs = 30000;
+const QString password = QStringLiteral("sample,password0123456789");
+
+// The sample program packed into a fresh documents folder and run by a launcher, with every
+// output chunk kept in order.
+class SampleProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        standin::CorePackOptions options;
+        options.dataFilePassword = password;
+        options.worldGenerationSeconds = 1;
+        const std::optional<standin::CoreDigests> digests =
+            standin::packCoreFiles(folders.documentsPath(), options);
+        ASSERT_TRUE(digests);
+        m_digests = *digests;
+        RunFiles::writeServerProperties(
+            folders.documentsPath(),
+            QJsonDocument::fromJson(
+                R"json({"level-name": "Sample (flat)", "server-port": 20000})json")
+                .object());
+        QObject::connect(&launcher, &ServerLauncher::serverOutput,
+                         [this](const QString &chunk) { chunks << chunk; });
+    }
+
+    ServerRunRequest request() const
+    {
+        ServerRunRequest request;
+        request.documentsPath = folders.documentsPath();
+        request.expectedProgramDigest = m_digests.program;
+        request.expectedSettingsDigest = m_digests.settings;
+        request.dataFilePassword = password;
+        request.globals.documentsPath = folders.documentsPath();
+        request.globals.worldName = QStringLiteral("Sample (flat)");
+        request.globals.userId = QStringLiteral("owner-id");
+        request.globals.nickname = QStringLiteral("Owner");
+        request.globals.permissionGroups =
+            QStringLiteral(R"({"0":{"name":"Default","perms":" help ","options":""}})");
+        request.globals.defaultPermissionGroup = QStringLiteral("0");
+        return request;
+    }
+
+    // Runs the event loop until a chunk satisfies the test; answers whether one did in time.
+    bool waitForChunk(const std::function<bool(const QString &)> &test)
+    {
+        const QDeadlineTimer deadline(waitMs);
+        for (qsizetype seen = 0; !deadline.hasExpired();) {
+            for (; seen < chunks.size(); ++seen) {
+                if (test(chunks[seen]))
+                    return true;
+            }
+            QSignalSpy more(&launcher, &ServerLauncher::serverOutput);
+            more.wait(100);
+        }
+        return false;
+    }
+
+    bool waitForText(const QString &text)
+    {
+        return waitForChunk([&text](const QString &chunk) { return chunk.contains(text); });
+    }
+
+    static void sendCommand(const QByteArray &command)
+    {
+        QUdpSocket socket;
+        socket.writeDatagram(command, QHostAddress::LocalHost, 19000);
+    }
+
+    // Runs the program until it is ready, then stops it; answers whether it returned.
+    std::optional<bool> runAndStop(const std::function<void()> &whileRunning)
+    {
+        QSignalSpy exited(&launcher, &ServerLauncher::serverDidExit);
+        if (!launcher.start(request()) || !waitForText(QStringLiteral("Done! The server is")))
+            return std::nullopt;
+        whileRunning();
+        sendCommand("stop\n");
+        if (!exited.wait(waitMs))
+            return std::nullopt;
+        return exited.at(0).at(0).toBool();
+    }
+
+    test::ScopedAppFolders folders;
+    ServerLauncher launcher;
+    QStringList chunks;
+
+private:
+    standin::CoreDigests m_digests;
+};
+
+bool isStatusLine(const QString &chunk)
+{
+    return chunk.startsWith(QLatin1String("\x1b]")) && chunk.split(QLatin1Char('|')).size() >= 6;
+}
+
+TEST_F(SampleProgramTest, RunsServesTheGameAndStopsOnCommand)
+{
+    const auto whileRunning = [this] {
+        ASSERT_TRUE(waitForChunk(isStatusLine));
+
+        QUdpSocket game;
+        ASSERT_TRUE(game.bind(QHostAddress::LocalHost, 0));
+        game.writeDatagram(QByteArray("\x01", 1) + QByteArray(8, '\0')
+                               + QByteArray::fromHex("00ffff00fefefefefdfdfdfd12345678")
+                               + QByteArray(8, '\0'),
+                           QHostAddress::LocalHost, RunFiles::gameServerPort);
+        ASSERT_TRUE(game.waitForReadyRead(waitMs));
+        const QByteArray pong = game.receiveDatagram().data();
+        EXPECT_TRUE(pong.startsWith('\x1c'));
+        EXPECT_TRUE(pong.contains("MCPE;")) << pong.toStdString();
+
+        sendCommand(R"(+updatePermissions|{"0":{"name":"Builders"}}|)");
+        EXPECT_TRUE(waitForText(QStringLiteral("Permission groups now: Builders")));
+        sendCommand("ban p9 griefing");
+        EXPECT_TRUE(waitForText(QStringLiteral("Banned p9")));
+    };
+
+    EXPECT_EQ(runAndStop(whileRunning), true);
+
+    EXPECT_TRUE(chunks.first().contains(QLatin1String("from /src/Server.php")))
+        << chunks.first().toStdString();
+    EXPECT_TRUE(chunks.contains(QStringLiteral("+lname|Sample (flat)|\n")));
+    EXPECT_TRUE(chunks.first().startsWith(QLatin1String("\x1b[36m["))); // coloured log line
+    const QString status = *std::find_if(chunks.begin(), chunks.end(), isStatusLine);
+    EXPECT_TRUE(status.contains(QLatin1String("Online 0/20"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QLatin1String("TPS")));
+    EXPECT_TRUE(status.contains(QLatin1String("Memory")));
+    QFile bans(folders.documentsPath() + "/veskBans.cfg");
+    ASSERT_TRUE(bans.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(bans.readAll()).object().value("p9").toString(),
+              "p9|Internet|griefing");
+}
+
+TEST_F(SampleProgramTest, SecondRunInTheSameProcessFindsItsWorld)
+{
+    ASSERT_EQ(runAndStop([] {}), true);
+    EXPECT_TRUE(QFile::exists(folders.documentsPath() + "/RUN/worlds/Sample (flat)/terrain.txt"));
+    chunks.clear();
+
+    EXPECT_EQ(runAndStop([] {}), true);
+    EXPECT_TRUE(std::none_of(chunks.begin(), chunks.end(), [](const QString &chunk) {
+        return chunk.contains(QLatin1String("Generating a new world"));
+    }));
+}
+
+} // namespace
+} // namespace vq::host
