@@ -1,5 +1,6 @@
 #include "host/CommandPort.h"
 
+#include "host/HostedProgramContract.h"
 #include "platform/UdpSocket.h"
 
 namespace vq::host {
@@ -21,7 +22,8 @@ void CommandPort::sendConsoleCommand(const QString &text)
     m_commandSockets.append(socket);
     connect(socket, &platform::UdpSocket::sent, this, &CommandPort::finishSend);
     connect(socket, &platform::UdpSocket::notSent, this, &CommandPort::finishSend);
-    socket->send(text.toUtf8(), QStringLiteral("127.0.0.1"), consolePort, commandTag);
+    socket->send(text.toUtf8(), QLatin1String(contract::commandHost), contract::commandPort,
+                 commandTag);
 }
 
 void CommandPort::sendStop()

@@ -10,9 +10,6 @@ class UdpSocket;
 
 namespace vq::host {
 
-// The hosted program listens for the host's commands on this loopback port.
-inline constexpr quint16 consolePort = 19000;
-
 // Sends console commands, "stop" and the app's "+" messages to the hosted program, one
 // datagram per message on a socket of its own, so no message waits behind another. Nothing
 // comes back: a message sent while no program listens is lost.

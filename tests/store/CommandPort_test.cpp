@@ -1,44 +1,21 @@
 #include "host/CommandPort.h"
 
-#include <QNetworkDatagram>
+#include "tests/store/ProgramCommandEnd.h"
+
 #include <QTest>
-#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 using vq::host::CommandPort;
 
 namespace {
 
-// The hosted program's end of the command port.
 class CommandPortListener : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_program.bind(QHostAddress::LocalHost, vq::host::consolePort));
-    }
+    void SetUp() override { ASSERT_TRUE(program.bind()); }
 
-    QList<QByteArray> receive(qsizetype count)
-    {
-        QList<QByteArray> datagrams;
-        [[maybe_unused]] const bool all = QTest::qWaitFor([&] {
-            while (m_program.hasPendingDatagrams())
-                datagrams << m_program.receiveDatagram().data();
-            return datagrams.size() >= count;
-        }, 5000);
-        return datagrams;
-    }
-
-    QList<QByteArray> receiveNothingMore()
-    {
-        QTest::qWait(100);
-        return receive(0);
-    }
-
+    vq::test::ProgramCommandEnd program;
     CommandPort port;
-
-private:
-    QUdpSocket m_program;
 };
 
 } // namespace
@@ -50,7 +27,7 @@ TEST_F(CommandPortListener, SendsEachMessageAsItsOwnDatagram)
     port.sendConsoleCommand(QStringLiteral("+updatePermissions|{\"0\":{}}|"));
     port.sendConsoleCommand(QStringLiteral("say ä"));
     EXPECT_EQ(port.pendingSendCount(), 4);
-    const QList<QByteArray> datagrams = receive(4);
+    const QList<QByteArray> datagrams = program.receive(4);
     ASSERT_EQ(datagrams.size(), 4);
     EXPECT_EQ(datagrams[0], QByteArray("stop"));
     EXPECT_EQ(datagrams[1], QByteArray("stop\n"));
@@ -63,5 +40,5 @@ TEST_F(CommandPortListener, EmptyTextSendsNothingAndLeavesNoSocket)
 {
     port.sendConsoleCommand(QString());
     EXPECT_EQ(port.pendingSendCount(), 0);
-    EXPECT_TRUE(receiveNothingMore().isEmpty());
+    EXPECT_TRUE(program.receive(0).isEmpty());
 }

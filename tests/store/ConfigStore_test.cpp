@@ -1,16 +1,14 @@
 #include "host/CommandPort.h"
 #include "store/ConfigStore.h"
 #include "store/EncryptedData.h"
+#include "tests/store/ProgramCommandEnd.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 using vq::store::ConfigStore;
@@ -282,8 +280,8 @@ TEST_F(ConfigStoreTest, AsksToSendThePermissionsOnlyWhenTheyChanged)
 
 TEST_F(ConfigStoreTest, TwoIdenticalSavesSendUpdatePermissionsOnceToTheCommandPort)
 {
-    QUdpSocket program;
-    ASSERT_TRUE(program.bind(QHostAddress::LocalHost, vq::host::consolePort));
+    vq::test::ProgramCommandEnd program;
+    ASSERT_TRUE(program.bind());
     vq::host::CommandPort commandPort;
     QObject::connect(&store, &ConfigStore::commandPortMessageReady, &commandPort,
                      &vq::host::CommandPort::sendConsoleCommand);
@@ -292,15 +290,7 @@ TEST_F(ConfigStoreTest, TwoIdenticalSavesSendUpdatePermissionsOnceToTheCommandPo
     store.saveConfig();
     store.saveConfig();
 
-    QList<QByteArray> datagrams;
-    const auto collect = [&] {
-        while (program.hasPendingDatagrams())
-            datagrams << program.receiveDatagram().data();
-        return !datagrams.isEmpty();
-    };
-    ASSERT_TRUE(QTest::qWaitFor(collect, 5000));
-    QTest::qWait(100);
-    collect();
+    const QList<QByteArray> datagrams = program.receive(1);
     ASSERT_EQ(datagrams.size(), 1);
     EXPECT_EQ(datagrams[0], "+updatePermissions|" + store.getJSONPermissions().toUtf8() + "|");
 }
