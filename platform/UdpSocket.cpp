@@ -46,20 +46,23 @@ void UdpSocket::beginReceiving()
 
 void UdpSocket::send(const QByteArray &data, const QString &host, quint16 port, long tag)
 {
-    // Reported from the event loop, never from inside send(), like any asynchronous send.
-    QMetaObject::invokeMethod(
-        this, [this, data, address = QHostAddress(host), port, tag] { sendNow(data, address, port, tag); },
-        Qt::QueuedConnection);
+    queueSend(data, QHostAddress(host), port, tag);
 }
 
 void UdpSocket::send(const QByteArray &data, long tag)
 {
     if (m_peer)
-        send(data, m_peer->address.toString(), m_peer->port, tag);
+        queueSend(data, m_peer->address, m_peer->port, tag);
     else
-        QMetaObject::invokeMethod(
-            this, [this, tag] { emit notSent(this, tag, QStringLiteral("No peer to send to")); },
-            Qt::QueuedConnection);
+        queueSend(data, QHostAddress(), 0, tag);
+}
+
+// Reported from the event loop, never from inside send(), like any asynchronous send.
+void UdpSocket::queueSend(const QByteArray &data, const QHostAddress &address, quint16 port, long tag)
+{
+    QMetaObject::invokeMethod(
+        this, [this, data, address, port, tag] { sendNow(data, address, port, tag); },
+        Qt::QueuedConnection);
 }
 
 void UdpSocket::sendNow(const QByteArray &data, const QHostAddress &address, quint16 port, long tag)
@@ -69,7 +72,7 @@ void UdpSocket::sendNow(const QByteArray &data, const QHostAddress &address, qui
         return;
     }
     if (address.isNull()) {
-        emit notSent(this, tag, QStringLiteral("Not an IP address"));
+        emit notSent(this, tag, QStringLiteral("No IP address to send to"));
         return;
     }
     if (m_socket.writeDatagram(data, address, port) != data.size()) {

@@ -48,6 +48,7 @@ private:
     };
 
     void deliverPendingDatagrams();
+    void queueSend(const QByteArray &data, const QHostAddress &address, quint16 port, long tag);
     void sendNow(const QByteArray &data, const QHostAddress &address, quint16 port, long tag);
 
     QUdpSocket m_socket;
