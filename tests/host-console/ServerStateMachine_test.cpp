@@ -1,6 +1,7 @@
 #include "host/ServerStateMachine.h"
 #include "host/ServerStatusView.h"
 #include "platform/CircularProgressLabel.h"
+#include "tests/host-console/RecordingStateHost.h"
 
 #include <QStringList>
 #include <QTest>
@@ -9,25 +10,6 @@
 using namespace vq::host;
 
 namespace {
-
-class RecordingHost : public ServerStateHost
-{
-public:
-    void showAlert(const QString &title, const QString &) override { events << "alert " + title; }
-    void showProgressAlert(const QString &title, int offset) override
-    {
-        events << QStringLiteral("progress %1 %2").arg(title).arg(offset);
-    }
-    void dismissProgressAlert() override { events << "dismiss progress"; }
-    void serverStarting() override { events << "starting"; }
-    void worldStart() override { events << "worldStart"; }
-    void worldEnd() override { events << "worldEnd"; }
-    void startServer() override { events << "start"; }
-    void askToStopServer() override { events << "ask to stop"; }
-    void sendStop() override { events << "sendStop"; }
-
-    QStringList events;
-};
 
 class ServerStateMachineFixture : public ::testing::Test
 {
@@ -43,7 +25,7 @@ protected:
         return states;
     }
 
-    RecordingHost host;
+    vq::test::RecordingStateHost host;
     ServerStatusView view;
     ServerStateMachine machine{host, view};
 };
