@@ -16,11 +16,38 @@
 #include <algorithm>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace vq::host {
 namespace {
 
 constexpr int waitMs = 30000;
 const QString password = QStringLiteral("sample,password0123456789");
+
+// The fixed ports are shared with every test program on this machine, also those of other
+// checkouts, which a CTest resource lock does not reach: hold a machine-wide file lock.
+class MachineWidePortLock
+{
+public:
+    MachineWidePortLock()
+        : m_descriptor(::open("/tmp/varnoquill-fixed-ports.lock", O_CREAT | O_RDWR, 0666))
+    {
+        if (m_descriptor >= 0)
+            ::flock(m_descriptor, LOCK_EX);
+    }
+    ~MachineWidePortLock()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor); // releases the lock
+    }
+    MachineWidePortLock(const MachineWidePortLock &) = delete;
+    MachineWidePortLock &operator=(const MachineWidePortLock &) = delete;
+
+private:
+    int m_descriptor;
+};
 
 // The sample program packed into a fresh documents folder and run by a launcher, with every
 // output chunk kept in order.
@@ -43,6 +70,7 @@ protected:
                 .object());
         QObject::connect(&launcher, &ServerLauncher::serverOutput,
                          [this](const QString &chunk) { chunks << chunk; });
+        QObject::connect(&launcher, &ServerLauncher::serverDidExit, [this] { m_ended = true; });
     }
 
     ServerRunRequest request() const
@@ -62,19 +90,21 @@ protected:
         return request;
     }
 
-    // Runs the event loop until a chunk satisfies the test; answers whether one did in time.
+    // Runs the event loop until a chunk satisfies the test; answers whether one did before the
+    // run ended or the time ran out.
     bool waitForChunk(const std::function<bool(const QString &)> &test)
     {
         const QDeadlineTimer deadline(waitMs);
-        for (qsizetype seen = 0; !deadline.hasExpired();) {
+        for (qsizetype seen = 0;;) {
             for (; seen < chunks.size(); ++seen) {
                 if (test(chunks[seen]))
                     return true;
             }
+            if (m_ended || deadline.hasExpired())
+                return false;
             QSignalSpy more(&launcher, &ServerLauncher::serverOutput);
             more.wait(100);
         }
-        return false;
     }
 
     bool waitForText(const QString &text)
@@ -92,21 +122,28 @@ protected:
     std::optional<bool> runAndStop(const std::function<void()> &whileRunning)
     {
         QSignalSpy exited(&launcher, &ServerLauncher::serverDidExit);
-        if (!launcher.start(request()) || !waitForText(QStringLiteral("Done! The server is")))
+        m_ended = false;
+        if (!launcher.start(request()) || !waitForText(QStringLiteral("Done! The server is"))) {
+            ADD_FAILURE() << "not ready: " << chunks.join(QString()).toStdString();
             return std::nullopt;
+        }
         whileRunning();
         sendCommand("stop\n");
-        if (!exited.wait(waitMs))
+        if (!exited.wait(waitMs)) {
+            ADD_FAILURE() << "not stopped: " << chunks.join(QString()).toStdString();
             return std::nullopt;
+        }
         return exited.at(0).at(0).toBool();
     }
 
+    MachineWidePortLock portLock;
     test::ScopedAppFolders folders;
     ServerLauncher launcher;
     QStringList chunks;
 
 private:
     standin::CoreDigests m_digests;
+    bool m_ended = false;
 };
 
 bool isStatusLine(const QString &chunk)

@@ -5,6 +5,7 @@ declare(strict_types=1);
 namespace VarnoquillSample;
 
 require __DIR__ . '/src/Console.php';
+require __DIR__ . '/src/UdpPort.php';
 require __DIR__ . '/src/Settings.php';
 require __DIR__ . '/src/BanList.php';
 require __DIR__ . '/src/PermissionGroups.php';

@@ -8,33 +8,25 @@ final class CommandPort
 {
     public const PORT = 19000;
 
-    /** @var resource */
-    private $socket;
+    private UdpPort $port;
 
     public function __construct()
     {
-        $socket = @stream_socket_server('udp://127.0.0.1:' . self::PORT, $errno, $error,
-                                        STREAM_SERVER_BIND);
-        if ($socket === false) {
-            throw new \RuntimeException('Cannot bind the command port ' . self::PORT . ": $error");
-        }
-        $this->socket = $socket;
+        $this->port = new UdpPort('127.0.0.1', self::PORT, 'command port');
     }
 
-    /** @return resource */
-    public function socket()
+    public function port(): UdpPort
     {
-        return $this->socket;
+        return $this->port;
     }
 
     public function receive(): ?string
     {
-        $datagram = stream_socket_recvfrom($this->socket, 65535);
-        return $datagram === false ? null : $datagram;
+        return $this->port->receive()[0] ?? null;
     }
 
     public function close(): void
     {
-        fclose($this->socket);
+        $this->port->close();
     }
 }

@@ -16,25 +16,19 @@ final class GameServer
     private const DISCONNECT = "\x15";
     private const SERVER_GUID = "\x00\x00\x00\x00\x56\x45\x53\x4b";
 
-    /** @var resource */
-    private $socket;
+    private UdpPort $port;
     /** @var array<string,array{port:int,id:string,nickname:string}> sender address to player */
     private array $players = [];
 
     public function __construct(int $port, private string $motd, private string $worldName,
                                 private int $maxPlayers)
     {
-        $socket = @stream_socket_server("udp://0.0.0.0:$port", $errno, $error, STREAM_SERVER_BIND);
-        if ($socket === false) {
-            throw new \RuntimeException("Cannot bind the game port $port: $error");
-        }
-        $this->socket = $socket;
+        $this->port = new UdpPort('0.0.0.0', $port, 'game port');
     }
 
-    /** @return resource */
-    public function socket()
+    public function port(): UdpPort
     {
-        return $this->socket;
+        return $this->port;
     }
 
     public function playerCount(): int
@@ -55,17 +49,19 @@ final class GameServer
 
     public function receive(): void
     {
-        $datagram = stream_socket_recvfrom($this->socket, 65535, 0, $sender);
-        if ($datagram === false || $datagram === '') {
+        $received = $this->port->receive();
+        if ($received === null || $received[0] === '') {
             return;
         }
+        [$datagram, $host, $port] = $received;
+        $sender = "$host:$port";
         switch ($datagram[0]) {
             case self::UNCONNECTED_PING:
             case self::UNCONNECTED_PING_OPEN:
-                $this->answerPing($datagram, $sender);
+                $this->answerPing($datagram, $host, $port);
                 break;
             case self::OPEN_CONNECTION_REQUEST:
-                $this->acceptConnection($datagram, $sender);
+                $this->acceptConnection($datagram, $host, $port);
                 break;
             case self::DISCONNECT:
                 $this->disconnect($sender);
@@ -95,10 +91,10 @@ final class GameServer
 
     public function close(): void
     {
-        fclose($this->socket);
+        $this->port->close();
     }
 
-    private function answerPing(string $datagram, string $sender): void
+    private function answerPing(string $datagram, string $host, int $port): void
     {
         if (strlen($datagram) < 9) {
             return;
@@ -111,19 +107,19 @@ final class GameServer
         ]);
         $pong = self::UNCONNECTED_PONG . $time . self::SERVER_GUID . self::MAGIC
             . pack('n', strlen($status)) . $status;
-        stream_socket_sendto($this->socket, $pong, 0, $sender);
+        $this->port->send($pong, $host, $port);
     }
 
-    private function acceptConnection(string $datagram, string $sender): void
+    private function acceptConnection(string $datagram, string $host, int $port): void
     {
         if (strlen($datagram) < 18 || substr($datagram, 1, 16) !== self::MAGIC) {
             return;
         }
         $reply = self::OPEN_CONNECTION_REPLY . self::MAGIC . self::SERVER_GUID . "\x00"
             . pack('n', min(1492, strlen($datagram) + 28));
-        stream_socket_sendto($this->socket, $reply, 0, $sender);
+        $this->port->send($reply, $host, $port);
+        $sender = "$host:$port";
         if (!isset($this->players[$sender])) {
-            $port = (int) substr($sender, strrpos($sender, ':') + 1);
             $this->players[$sender] = ['port' => $port, 'id' => '', 'nickname' => "guest$port"];
             Console::log("Connection started from $sender");
         }

@@ -99,15 +99,10 @@ final class Server
 
     private function serveReadySockets(float $waitSeconds): void
     {
-        $read = [$this->commands->socket(), $this->game->socket()];
-        $write = $except = null;
-        $seconds = (int) $waitSeconds;
-        $micros = (int) (($waitSeconds - $seconds) * 1000000);
-        if (@stream_select($read, $write, $except, $seconds, $micros) < 1) {
-            return;
-        }
-        foreach ($read as $socket) {
-            if ($socket === $this->game->socket()) {
+        $ready = UdpPort::waitForDatagrams([$this->commands->port(), $this->game->port()],
+                                           $waitSeconds);
+        foreach ($ready as $port) {
+            if ($port === $this->game->port()) {
                 $this->game->receive();
             } elseif (($message = $this->commands->receive()) !== null) {
                 $this->handle($message);
