@@ -1,11 +1,67 @@
+#include "app/AppDelegate.h"
+#include "app/AppInfo.h"
+#include "app/MainStoryboard.h"
+#include "app/tabViewController.h"
+#include "platform/AlertPresenter.h"
+#include "platform/Alert.h"
+#include "platform/ApplicationLifecycle.h"
+#include "platform/MainWindow.h"
+#include "platform/MakerSettings.h"
+#include "platform/MemoryWarnings.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+#include <cstdio>
+
+using namespace vq;
+
+namespace {
+
+// With VARNOQUILL_TRACE_ALERTS=1 each alert's title goes to stderr as it shows, so that a run
+// without a display can be followed from outside.
+void traceAlertsWhenAsked()
+{
+    if (qEnvironmentVariableIntValue("VARNOQUILL_TRACE_ALERTS") != 1)
+        return;
+    QObject::connect(&platform::AlertPresenter::instance(), &platform::AlertPresenter::shown,
+                     [](platform::Alert *alert) {
+                         std::fprintf(stderr, "alert: %s\n", qPrintable(alert->title()));
+                         std::fflush(stderr);
+                     });
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vesk Varnoquill"));
-    QMainWindow window;
+    QApplication::setApplicationName(QString::fromLatin1(app::appName));
+    QApplication::setApplicationVersion(QString::fromLatin1(app::appShortVersion));
+
+    QString error;
+    const std::optional<platform::MakerSettings> settings =
+        platform::MakerSettings::load(platform::MakerSettings::path(), &error);
+    if (!settings) {
+        std::fprintf(stderr, "varnoquill: %s\n", qPrintable(error));
+        return 1;
+    }
+    traceAlertsWhenAsked();
+
+    app::AppDelegate appDelegate;
+    app::registerMainStoryboard(appDelegate.mainStoryboard, appDelegate);
+    platform::MemoryPressureMonitor memoryPressure;
+    memoryPressure.start();
+
+    // The VPN manager joins here with the connection to the maker's network; without one the
+    // preference check asks for access to the Vesk network.
+    platform::MainWindow window(
+        std::make_unique<app::tabViewController>(appDelegate, *settings, nullptr));
+    window.setWindowTitle(QString::fromLatin1(app::appName));
+    appDelegate.window = &window;
+    platform::ApplicationLifecycle lifecycle(window);
+    appDelegate.attachLifecycle(lifecycle);
+
+    appDelegate.applicationDidFinishLaunching();
     window.show();
     return QApplication::exec();
 }

@@ -1,0 +1,69 @@
+// Methods of the central controller whose subsystems are not part of this build yet. Each one
+// only says so; a subsystem that arrives removes its methods from here and defines them in its
+// own tabViewController_<subsystem>.cpp.
+#include "app/tabViewController.h"
+
+#include <QLoggingCategory>
+
+namespace vq::app {
+
+namespace {
+
+Q_LOGGING_CATEGORY(pending, "varnoquill.pending")
+
+void notBuiltYet(const char *method)
+{
+    qCInfo(pending, "%s: not part of this build yet", method);
+}
+
+} // namespace
+
+// Background keep-alive.
+void tabViewController::setUpKeepAlive() { notBuiltYet("setUpKeepAlive"); }
+void tabViewController::applicationWentBackground() { notBuiltYet("applicationWentBackground"); }
+void tabViewController::applicationBecameActive() { notBuiltYet("applicationBecameActive"); }
+void tabViewController::applicationWillTerminate() { notBuiltYet("applicationWillTerminate"); }
+
+// Connection to the maker's network.
+void tabViewController::installVPN() { notBuiltYet("installVPN"); }
+
+// Core-files update.
+void tabViewController::checkForUpdates() { notBuiltYet("checkForUpdates"); }
+
+// Configuration store.
+void tabViewController::loadConfig() { notBuiltYet("loadConfig"); }
+
+// Server state machine, status display and command port.
+void tabViewController::buildServerStatusView() { notBuiltYet("buildServerStatusView"); }
+void tabViewController::setVQState(int) { notBuiltYet("setVQState"); }
+void tabViewController::sendStop() { notBuiltYet("sendStop"); }
+
+// Online hosting.
+void tabViewController::worldEnd() { notBuiltYet("worldEnd"); }
+
+// Sign-in and the account session.
+void tabViewController::setUpSignIn() { notBuiltYet("setUpSignIn"); }
+bool tabViewController::hasStoredSignInAuthorization()
+{
+    notBuiltYet("hasStoredSignInAuthorization");
+    return false;
+}
+void tabViewController::silentSignIn() { notBuiltYet("silentSignIn"); }
+void tabViewController::showChangeNicknamePrompt() { notBuiltYet("showChangeNicknamePrompt"); }
+void tabViewController::showManageFriends() { notBuiltYet("showManageFriends"); }
+void tabViewController::signOut() { notBuiltYet("signOut"); }
+void tabViewController::setNick(const QString &, int) { notBuiltYet("setNick"); }
+
+// Home screen.
+void tabViewController::unhideHomeView() { notBuiltYet("unhideHomeView"); }
+
+// Friends screen (on its Requests tab).
+void tabViewController::showFriendRequests() { notBuiltYet("showFriendRequests"); }
+
+// Push notifications.
+void tabViewController::registerUserNotificationSettings()
+{
+    notBuiltYet("registerUserNotificationSettings");
+}
+
+} // namespace vq::app

@@ -1,0 +1,135 @@
+#include "app/AppScreen.h"
+#include "platform/MainWindow.h"
+#include "platform/MemoryWarnings.h"
+#include "platform/NavigationStack.h"
+#include "platform/TabBarController.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vq::app;
+using namespace vq::platform;
+
+namespace {
+
+class CountingScreen : public AppScreen
+{
+public:
+    CountingScreen(AppDelegate &appDelegate, QPointer<CountingScreen> &entry, const QString &title)
+        : AppScreen(appDelegate)
+    {
+        registerIn(entry);
+        setTitle(title);
+    }
+
+    void openChild(std::unique_ptr<Screen> child) { pushChild(std::move(child), true); }
+
+    int loads = 0;
+    int appearances = 0;
+    int observersStopped = 0;
+
+protected:
+    void viewDidLoad() override
+    {
+        AppScreen::viewDidLoad();
+        ++loads;
+    }
+    void viewWillAppear() override
+    {
+        AppScreen::viewWillAppear();
+        ++appearances;
+    }
+    void stopObservers() override { ++observersStopped; }
+};
+
+class ScreenRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app.serverStatusView = new vq::host::ServerStatusView;
+        std::vector<std::unique_ptr<Screen>> tabs;
+        tabs.push_back(std::make_unique<NavigationStack>(
+            std::make_unique<CountingScreen>(app, refToFirst, QStringLiteral("First"))));
+        tabs.push_back(std::make_unique<NavigationStack>(
+            std::make_unique<CountingScreen>(app, refToSecond, QStringLiteral("Second"))));
+        auto root = std::make_unique<TabBarController>();
+        root->setScreens(std::move(tabs));
+        tabBar = root.get();
+        window = std::make_unique<MainWindow>(std::move(root));
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        delete app.serverStatusView;
+    }
+
+    AppDelegate app;
+    QPointer<CountingScreen> refToFirst;
+    QPointer<CountingScreen> refToSecond;
+    QPointer<CountingScreen> refToChild;
+    TabBarController *tabBar = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(ScreenRegistryTest, EntriesFollowAPushAPopAndATabSwitch)
+{
+    ASSERT_TRUE(refToFirst);
+    EXPECT_FALSE(refToSecond) << "a tab not yet shown has not loaded its view";
+    CountingScreen *first = refToFirst;
+    EXPECT_EQ(first->titleView(), app.serverStatusView.data());
+
+    app.pushedView = true; // the flag is cleared by whatever comes on screen
+    first->openChild(std::make_unique<CountingScreen>(app, refToChild, QStringLiteral("Child")));
+    EXPECT_TRUE(refToChild);
+    EXPECT_FALSE(app.pushedView);
+    EXPECT_TRUE(refToFirst) << "a screen that pushed stays registered";
+    EXPECT_TRUE(first->isViewLoaded());
+
+    first->navigationStack()->popScreen(true);
+    EXPECT_FALSE(refToChild) << "a popped screen unregisters";
+    EXPECT_EQ(refToFirst, first);
+    EXPECT_EQ(first->loads, 1) << "the pushing screen kept its view";
+    EXPECT_EQ(first->appearances, 2);
+
+    tabBar->setSelectedIndex(1);
+    EXPECT_FALSE(refToFirst) << "left while the flag was clear";
+    EXPECT_FALSE(first->isViewLoaded());
+    EXPECT_EQ(first->observersStopped, 1);
+    EXPECT_TRUE(refToSecond);
+
+    tabBar->setSelectedIndex(0);
+    EXPECT_EQ(refToFirst, first);
+    EXPECT_EQ(first->loads, 2) << "the content is built afresh";
+    EXPECT_FALSE(refToSecond);
+}
+
+TEST_F(ScreenRegistryTest, PresentedScreenKeepsThePresenterWhileTheFlagIsSet)
+{
+    CountingScreen *first = refToFirst;
+    bool presented = false;
+    app.pushedView = true;
+    first->presentScreen(std::make_unique<CountingScreen>(app, refToChild, QStringLiteral("Sheet")),
+                         false, [&] { presented = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presented; }, 2000));
+    EXPECT_TRUE(refToChild);
+    EXPECT_TRUE(refToFirst);
+
+    refToChild->dismissScreen(false);
+    EXPECT_FALSE(refToChild);
+    EXPECT_EQ(refToFirst, first);
+    EXPECT_EQ(first->loads, 1);
+}
+
+TEST_F(ScreenRegistryTest, MemoryWarningLeavesOneRedLineInTheConsoleLog)
+{
+    app.consoleText = vq::host::RichText(QStringLiteral("lots of output\n"));
+    MemoryWarnings::instance().raise();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.consoleText.text(), QStringLiteral("Log cleared to release memory.\n"));
+    EXPECT_EQ(app.consoleText.formatAt(0).foreground().color(), QColor(255, 0, 0));
+}
