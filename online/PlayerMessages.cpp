@@ -13,6 +13,12 @@ QString newPlayerMessage(std::uint16_t localPort, const QString &pID, const QStr
         .arg(kind, QString::number(localPort), pID, nickname, sessionId);
 }
 
+bool isPlayerMessageField(const QString &field)
+{
+    return !field.contains(QLatin1Char('|')) && !field.contains(QLatin1Char('\n'))
+        && !field.contains(QLatin1Char('\r'));
+}
+
 QString removePlayerMessage(std::uint16_t localPort)
 {
     return QStringLiteral("+removePlayer|%1|").arg(localPort);

@@ -12,6 +12,10 @@ namespace vq::online {
 QString newPlayerMessage(std::uint16_t localPort, const QString &pID, const QString &nickname,
                          const QString &sessionId, const QString &ownerUserId);
 
+// The program splits these messages at "|" and reads one per line, with no escape: a field
+// holding "|" or a line break would forge fields, so such a field cannot be announced.
+bool isPlayerMessageField(const QString &field);
+
 // "+removePlayer|<port>|" for a player dropped by its removal timer.
 QString removePlayerMessage(std::uint16_t localPort);
 

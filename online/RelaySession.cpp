@@ -1,0 +1,295 @@
+#include "online/RelaySession.h"
+
+#include "online/PlayerMessages.h"
+
+#include <QHostAddress>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace vq::online {
+namespace {
+
+constexpr long sendTag = 0;
+constexpr char connectionStart = 0x05;
+const QString loopback = QStringLiteral("127.0.0.1");
+
+} // namespace
+
+RelaySession::RelaySession(RelaySettings settings, RelayHost &host, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_host(host),
+      m_senders(m_settings.relayServerAddress)
+{
+}
+
+RelaySession::~RelaySession()
+{
+    dropAllPlayers();
+}
+
+MainThreadOwned<platform::UdpSocket> RelaySession::makeSocket()
+{
+    return MainThreadOwned<platform::UdpSocket>(new platform::UdpSocket);
+}
+
+QString RelaySession::userId()
+{
+    const auto account = m_host.signedInAccount();
+    return account ? account->userId : QString();
+}
+
+// --- Relay, channel, control and LAN sockets ---
+
+void RelaySession::openRelay(std::uint16_t port)
+{
+    closeRelaySocket();
+    m_relaySocket = makeSocket();
+    m_relaySocket->bind();
+    connect(m_relaySocket.get(), &platform::UdpSocket::received, this,
+            [this](platform::UdpSocket *, const QByteArray &data, const QString &host, quint16 from) {
+                handleRelayDatagram(data, host, from);
+            });
+
+    closeChannelSocket();
+    m_channelSocket = makeSocket();
+    m_channelSocket->bind(QHostAddress::AnyIPv4);
+    // What the channel socket receives is read and dropped.
+    m_channelSocket->beginReceiving();
+
+    m_senders = RelaySenders(m_settings.relayServerAddress);
+    m_srvPort = port;
+    m_relaySocket->beginReceiving();
+    sendtoSRV(std::nullopt, {}, RelayPacketType::RelayData);
+}
+
+void RelaySession::closeRelaySocket()
+{
+    if (m_relaySocket)
+        m_relaySocket->close();
+    m_relaySocket.reset();
+}
+
+void RelaySession::closeChannelSocket()
+{
+    if (m_channelSocket)
+        m_channelSocket->close();
+    m_channelSocket.reset();
+}
+
+void RelaySession::openControlSocket()
+{
+    if (m_controlSocket)
+        m_controlSocket->close();
+    m_controlSocket = makeSocket();
+    m_controlSocket->bind();
+}
+
+bool RelaySession::openLanDiscoverySocket(const QString &broadcastAddress)
+{
+    closeLanDiscoverySocket();
+    m_lanDiscoverySocket = makeSocket();
+    if (!m_lanDiscoverySocket->bind(QHostAddress(broadcastAddress), m_settings.lanPort,
+                                    QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+        return false;
+    connect(m_lanDiscoverySocket.get(), &platform::UdpSocket::received, this,
+            [this](platform::UdpSocket *, const QByteArray &data, const QString &host, quint16 from) {
+                handleLanDatagram(data, host, from);
+            });
+    m_lanDiscoverySocket->beginReceiving();
+    return true;
+}
+
+void RelaySession::closeLanDiscoverySocket()
+{
+    if (m_lanDiscoverySocket)
+        m_lanDiscoverySocket->close();
+    m_lanDiscoverySocket.reset();
+}
+
+// --- Sending ---
+
+void RelaySession::sendtoSRV(const std::optional<QString> &pID, const QByteArray &data,
+                             RelayPacketType type)
+{
+    if (!m_relaySocket)
+        return;
+    const QString sender = userId();
+    if (!pID) {
+        m_relaySocket->send(relayKeepAlive(sender, m_settings.apiSigningSalt, type), srvHost(),
+                            m_srvPort, sendTag);
+        return;
+    }
+    const auto player = getPlayerBySRVpID(*pID);
+    if (player && player->UDPhole()) {
+        m_relaySocket->send(directPacket(type, sender, data), player->clientHost(),
+                            player->clientPort(), sendTag);
+        return;
+    }
+    m_relaySocket->send(relayPacket(*pID, type, sender, data, m_settings.apiSigningSalt), srvHost(),
+                        m_srvPort, sendTag);
+}
+
+void RelaySession::sendToControlPort(const QString &message)
+{
+    if (!m_controlSocket)
+        return;
+    m_controlSocket->send(controlMessage(message, m_settings.relayControlPassword),
+                          m_settings.relayServerAddress, m_settings.controlPort, sendTag);
+}
+
+void RelaySession::sendtoSRV_new(const QString &userIdText, const QByteArray &data)
+{
+    if (!m_channelSocket || m_channelSocket->isClosed())
+        return;
+    m_channelSocket->send(channelDatagram(userIdText, data), m_settings.relayServerAddress,
+                          m_settings.channelPort, sendTag);
+}
+
+// --- Receiving ---
+
+void RelaySession::handleLanDatagram(const QByteArray &datagram, const QString &host,
+                                     std::uint16_t port)
+{
+    if (!isLanDiscoveryPing(datagram, host, m_host.currentWifiAddress()))
+        return;
+    const auto account = m_host.signedInAccount();
+    sendToControlPort(broadcastNotice(port, account));
+    sendtoSRV_new(account ? account->userId : QString(), datagram);
+}
+
+void RelaySession::handlePlayerDatagram(platform::UdpSocket *socket, const QByteArray &datagram)
+{
+    const auto player =
+        m_players.findFirst([socket](const MCPlayer &candidate) { return &candidate.serverSocket() == socket; });
+    if (player)
+        sendtoSRV(player->pID(), datagram, RelayPacketType::RelayData);
+}
+
+void RelaySession::handleRelayDatagram(const QByteArray &datagram, const QString &host,
+                                       std::uint16_t port)
+{
+    if (!m_senders.accepts(host, port))
+        return;
+    const auto packet = parseInboundRelayPacket(datagram);
+    if (!packet)
+        return;
+    switch (routeOf(packet->type)) {
+    case RelayRoute::HolePunch:
+        answerHolePunch(packet->payload);
+        break;
+    case RelayRoute::Voice:
+        if (m_voiceReceiver)
+            m_voiceReceiver->receiveVoiceFrame(packet->pID, packet->payload);
+        break;
+    case RelayRoute::Player:
+        handlePlayerPacket(*packet, host, port);
+        break;
+    case RelayRoute::Ignore:
+        break;
+    }
+}
+
+void RelaySession::answerHolePunch(const QByteArray &payload)
+{
+    const auto target = parseHolePunchRequest(payload);
+    if (!target)
+        return;
+    m_senders.allowHolePunched(target->host, target->port);
+    m_relaySocket->send(holePunchReply(userId()), target->host, target->port, sendTag);
+}
+
+void RelaySession::handlePlayerPacket(const InboundRelayPacket &packet, const QString &host,
+                                      std::uint16_t port)
+{
+    const QString key = playerKey(packet.pID, host, port);
+    auto player = m_players.find(key);
+    if (!player)
+        player = createPlayer(key, packet, host, port);
+    if (!player)
+        return;
+    if (packet.type == RelayPacketType::PlayerIdentity)
+        announceIdentity(*player, packet.payload);
+    else
+        forwardToGameServer(*player, packet.payload);
+}
+
+std::shared_ptr<MCPlayer> RelaySession::createPlayer(const QString &key,
+                                                     const InboundRelayPacket &packet,
+                                                     const QString &host, std::uint16_t port)
+{
+    auto socket = makeSocket();
+    if (!socket->bind(QHostAddress(loopback)))
+        return nullptr;
+    socket->connectToPeer(QHostAddress(loopback), m_settings.gamePort);
+    connect(socket.get(), &platform::UdpSocket::received, this,
+            [this](platform::UdpSocket *from, const QByteArray &data, const QString &, quint16) {
+                handlePlayerDatagram(from, data);
+            });
+    socket->beginReceiving();
+
+    auto player = std::make_shared<MCPlayer>(key, packet.pID, host, port,
+                                             packet.type == RelayPacketType::DirectData,
+                                             std::move(socket));
+    watchForRemoval(*player);
+    m_players.insert(key, player);
+    return player;
+}
+
+void RelaySession::watchForRemoval(MCPlayer &player)
+{
+    player.restartRemoveTimer(m_settings.playerRemovalDelay, this,
+                              [this, key = player.chp()] { removeSocket(key); });
+}
+
+void RelaySession::announceIdentity(MCPlayer &player, const QByteArray &payload)
+{
+    if (player.srvClientNick())
+        return;
+    const auto identity = parsePlayerIdentity(payload);
+    if (!identity
+        || !std::ranges::all_of(std::initializer_list<QString>{player.pID(), identity->nickname,
+                                                               identity->sessionId},
+                                isPlayerMessageField))
+        return;
+    player.setIdentity(identity->nickname, identity->sessionId);
+    m_host.sendConsoleCommand(newPlayerMessage(player.localPort(), player.pID(), identity->nickname,
+                                               identity->sessionId, userId()));
+}
+
+void RelaySession::forwardToGameServer(MCPlayer &player, const QByteArray &payload)
+{
+    if (!player.gotSocketStart()) {
+        if (payload.startsWith(connectionStart))
+            player.markSocketStart();
+        else
+            watchForRemoval(player);
+    }
+    player.serverSocket().send(payload, sendTag);
+}
+
+// --- The player table ---
+
+std::shared_ptr<MCPlayer> RelaySession::getPlayerBySRVpID(const QString &pID) const
+{
+    return m_players.findFirst([&pID](const MCPlayer &candidate) { return candidate.pID() == pID; });
+}
+
+void RelaySession::removeSocket(const QString &key)
+{
+    const auto player = m_players.take(key);
+    if (!player)
+        return;
+    m_host.sendConsoleCommand(removePlayerMessage(player->localPort()));
+    player->cancelRemoveTimer();
+    player->closeSocket();
+}
+
+void RelaySession::dropAllPlayers()
+{
+    for (const auto &player : m_players.takeAll()) {
+        player->cancelRemoveTimer();
+        player->closeSocket();
+    }
+}
+
+} // namespace vq::online

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "online/MCPlayer.h"
+#include "online/PlayerTable.h"
+#include "online/RelayPackets.h"
+#include "online/RelaySenders.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace vq::online {
+
+// Where the relay server lives and how its datagrams are signed: the maker's settings, and
+// the fixed ports, which the tests may move.
+struct RelaySettings
+{
+    QString relayServerAddress;
+    QString apiSigningSalt;
+    QString relayControlPassword;
+    std::uint16_t controlPort = relayControlPort;
+    std::uint16_t channelPort = relayChannelPort;
+    std::uint16_t gamePort = gameServerPort;
+    std::uint16_t lanPort = lanDiscoveryPort;
+    // How long a player that has not started its connection lives without a datagram.
+    std::chrono::milliseconds playerRemovalDelay{30000};
+};
+
+// What the relay asks of the central controller.
+class RelayHost
+{
+public:
+    virtual ~RelayHost() = default;
+
+    // The signed-in account (user id, nickname, session); nothing when no one is signed in.
+    virtual std::optional<BroadcastAccount> signedInAccount() = 0;
+    // The Wi-Fi address, looked up now (getWiFiAddress); empty when there is none.
+    virtual QString currentWifiAddress() = 0;
+    // One "+" message to the hosted program on the command port.
+    virtual void sendConsoleCommand(const QString &message) = 0;
+};
+
+// Where relayed voice frames go. The voice session plugs in here; without one they are dropped.
+class VoiceFrameReceiver
+{
+public:
+    virtual ~VoiceFrameReceiver() = default;
+    virtual void receiveVoiceFrame(const QString &pID, const QByteArray &frame) = 0;
+};
+
+// The relay layer: the sockets to the relay server, the table of remote players with one
+// socket each to the game server, the forwarding in both directions, hole punching, and the
+// pass-through of the device's own LAN discovery pings. Main thread only, but the audio
+// thread may walk srvPlayers().
+class RelaySession : public QObject
+{
+    Q_OBJECT
+public:
+    RelaySession(RelaySettings settings, RelayHost &host, QObject *parent = nullptr);
+    ~RelaySession() override;
+
+    void setVoiceFrameReceiver(VoiceFrameReceiver *receiver) { m_voiceReceiver = receiver; }
+
+    // A new relay socket to relayServerAddress:port and a new channel socket, both receiving,
+    // and one keep-alive to announce the socket.
+    void openRelay(std::uint16_t port);
+    void closeRelaySocket();
+    void closeChannelSocket();
+    bool relayOpen() const { return m_relaySocket != nullptr; }
+    const QString &srvHost() const { return m_settings.relayServerAddress; }
+    std::uint16_t srvPort() const { return m_srvPort; }
+
+    // Made anew each time the VPN connects; it only sends.
+    void openControlSocket();
+    // Made anew at each server start: bound to the Wi-Fi broadcast address on the LAN port.
+    // False when the port cannot be bound.
+    bool openLanDiscoverySocket(const QString &broadcastAddress);
+    void closeLanDiscoverySocket();
+
+    // One datagram on the relay socket: the keep-alive without a player id, else game data or
+    // a notice to that player, straight to it when it was hole-punched.
+    void sendtoSRV(const std::optional<QString> &pID, const QByteArray &data,
+                   RelayPacketType type);
+    void sendToControlPort(const QString &message);
+    void sendtoSRV_new(const QString &userId, const QByteArray &data);
+
+    PlayerTable<MCPlayer> &srvPlayers() { return m_players; }
+    std::shared_ptr<MCPlayer> getPlayerBySRVpID(const QString &pID) const;
+    // Closes every player socket and empties the table.
+    void dropAllPlayers();
+    // The removal timer's work: "+removePlayer" and the player gone, when the key still holds one.
+    void removeSocket(const QString &key);
+
+private:
+    void handleRelayDatagram(const QByteArray &datagram, const QString &host, std::uint16_t port);
+    void handleLanDatagram(const QByteArray &datagram, const QString &host, std::uint16_t port);
+    void handlePlayerDatagram(platform::UdpSocket *socket, const QByteArray &datagram);
+    void answerHolePunch(const QByteArray &payload);
+    void handlePlayerPacket(const InboundRelayPacket &packet, const QString &host,
+                            std::uint16_t port);
+    void announceIdentity(MCPlayer &player, const QByteArray &payload);
+    void forwardToGameServer(MCPlayer &player, const QByteArray &payload);
+    std::shared_ptr<MCPlayer> createPlayer(const QString &key, const InboundRelayPacket &packet,
+                                           const QString &host, std::uint16_t port);
+    void watchForRemoval(MCPlayer &player);
+    QString userId();
+
+    MainThreadOwned<platform::UdpSocket> makeSocket();
+
+    RelaySettings m_settings;
+    RelayHost &m_host;
+    VoiceFrameReceiver *m_voiceReceiver = nullptr;
+    MainThreadOwned<platform::UdpSocket> m_relaySocket;
+    MainThreadOwned<platform::UdpSocket> m_channelSocket;
+    MainThreadOwned<platform::UdpSocket> m_controlSocket;
+    MainThreadOwned<platform::UdpSocket> m_lanDiscoverySocket;
+    std::uint16_t m_srvPort = 0;
+    RelaySenders m_senders;
+    PlayerTable<MCPlayer> m_players;
+};
+
+} // namespace vq::online

@@ -1,0 +1,270 @@
+#include "online/PlayerMessages.h"
+#include "online/RelaySession.h"
+#include "tests/support/DatagramProbe.h"
+
+#include <QTest>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+using namespace vq::online;
+using vq::test::DatagramProbe;
+
+namespace {
+
+const QString salt = QStringLiteral("signing-salt");
+const QString controlPassword = QStringLiteral("control-password");
+const QString owner = QStringLiteral("u1");
+const QString stranger = QStringLiteral("127.0.0.2");
+
+class FakeRelayHost : public RelayHost
+{
+public:
+    std::optional<BroadcastAccount> signedInAccount() override { return account; }
+    QString currentWifiAddress() override { return wifi; }
+    void sendConsoleCommand(const QString &message) override { messages << message; }
+
+    std::optional<BroadcastAccount> account = BroadcastAccount{owner, "Owner", "session-1"};
+    QString wifi = QStringLiteral("10.0.0.9");
+    QStringList messages;
+};
+
+QByteArray inbound(RelayPacketType type, const QByteArray &pID, const QByteArray &payload)
+{
+    return char(type) + pID + '\x01' + payload;
+}
+
+quint16 freeLoopbackPort()
+{
+    QUdpSocket socket;
+    socket.bind(QHostAddress::LocalHost, 0);
+    return socket.localPort();
+}
+
+// The host's relay session between a relay server, a game server and the relay's control
+// and channel ports, all of them probes on loopback.
+class RelaySessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(relay.isBound() && game.isBound() && control.isBound() && channel.isBound());
+        session.openRelay(relay.port());
+        ASSERT_TRUE(relay.waitForCount(1));
+        hostRelayPort = relay.received().first().port;
+        relay.clear();
+    }
+
+    RelaySettings settings()
+    {
+        RelaySettings values;
+        values.relayServerAddress = QStringLiteral("127.0.0.1");
+        values.apiSigningSalt = salt;
+        values.relayControlPassword = controlPassword;
+        values.controlPort = control.port();
+        values.channelPort = channel.port();
+        values.gamePort = game.port();
+        values.lanPort = lanPort;
+        values.playerRemovalDelay = std::chrono::seconds(1);
+        return values;
+    }
+
+    void fromRelay(RelayPacketType type, const QByteArray &pID, const QByteArray &payload)
+    {
+        relay.send(inbound(type, pID, payload), hostRelayPort);
+    }
+
+    // Sends game data for a player of its own and waits until the game server has it, so that
+    // everything sent before has been handled.
+    void sync()
+    {
+        const qsizetype before = game.received().size();
+        fromRelay(RelayPacketType::RelayData, "sync", "\x05sync");
+        ASSERT_TRUE(game.waitForCount(before + 1));
+    }
+
+    DatagramProbe relay;
+    DatagramProbe game;
+    DatagramProbe control;
+    DatagramProbe channel;
+    quint16 lanPort = freeLoopbackPort();
+    FakeRelayHost host;
+    RelaySession session{settings(), host};
+    quint16 hostRelayPort = 0;
+};
+
+TEST_F(RelaySessionTest, OpeningTheRelaySendsOneKeepAlive)
+{
+    session.openRelay(relay.port());
+    ASSERT_TRUE(relay.waitForCount(1));
+    const QByteArray keepAlive = relay.last();
+    EXPECT_EQ(keepAlive, relayKeepAlive(owner, salt));
+    EXPECT_EQ(keepAlive.size(), 32 + 1 + 1 + owner.size() + 1);
+    EXPECT_EQ(keepAlive[32], '\x00');
+}
+
+TEST_F(RelaySessionTest, FirstGameDatagramCreatesAPlayerAndRepliesGoBackSigned)
+{
+    fromRelay(RelayPacketType::RelayData, "p1", "\x01ping");
+    ASSERT_TRUE(game.waitForCount(1));
+    EXPECT_EQ(game.last(), "\x01ping");
+
+    const auto player = session.getPlayerBySRVpID("p1");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->chp(), playerKey("p1", "127.0.0.1", relay.port()));
+    EXPECT_EQ(game.received().first().port, player->localPort());
+    EXPECT_TRUE(player->removeTimerActive());
+    EXPECT_FALSE(player->UDPhole());
+
+    game.send("\x1cpong", player->localPort());
+    ASSERT_TRUE(relay.waitForCount(1));
+    EXPECT_EQ(relay.last(), relayPacket("p1", RelayPacketType::RelayData, owner, "\x1cpong", salt));
+}
+
+TEST_F(RelaySessionTest, APlayerThatOnlyPingsIsRemovedWhenItFallsSilent)
+{
+    fromRelay(RelayPacketType::RelayData, "p1", "\x01ping");
+    ASSERT_TRUE(game.waitForCount(1));
+    const quint16 localPort = session.getPlayerBySRVpID("p1")->localPort();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.srvPlayers().size() == 0; }, 5000));
+    EXPECT_EQ(host.messages, QStringList{removePlayerMessage(localPort)});
+}
+
+TEST_F(RelaySessionTest, AConnectionStartEndsTheRemovalWatchForGood)
+{
+    fromRelay(RelayPacketType::RelayData, "p1", "\x05open");
+    fromRelay(RelayPacketType::RelayData, "p1", "\x01ping");
+    ASSERT_TRUE(game.waitForCount(2));
+    const auto player = session.getPlayerBySRVpID("p1");
+    EXPECT_TRUE(player->gotSocketStart());
+    EXPECT_FALSE(player->removeTimerActive());
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(RelaySessionTest, EachPlayerIdentityIsAnnouncedOnceAndOnlyWhenItFitsTheMessage)
+{
+    struct Case
+    {
+        QByteArray pID;
+        QByteArray payload;
+        bool announced;
+    };
+    const Case cases[] = {
+        {"p1", "Nick,ses1", true},
+        {"p1", "Other,ses2", false},          // the identity is set once
+        {"u1_vq_source", "Owner,ses3", true}, // the owner's own game client
+        {"p2", "Lonely", false},              // one field
+        {"p3", "Ni|ck,ses", false},           // would forge a field of the program's message
+        {"p4", "Nick,s\nes", false},
+        {"p|5", "Nick,ses", false},
+    };
+    for (const Case &entry : cases)
+        fromRelay(RelayPacketType::PlayerIdentity, entry.pID, entry.payload);
+    sync();
+
+    QStringList expected;
+    for (const Case &entry : cases) {
+        const auto player = session.getPlayerBySRVpID(QString::fromUtf8(entry.pID));
+        ASSERT_NE(player, nullptr) << entry.pID.constData();
+        if (entry.announced)
+            expected << newPlayerMessage(player->localPort(), player->pID(),
+                                         entry.payload.split(',')[0], entry.payload.split(',')[1], owner);
+    }
+    EXPECT_EQ(host.messages, expected);
+    EXPECT_TRUE(host.messages[1].startsWith("+newAdminPlayer|"));
+    EXPECT_EQ(*session.getPlayerBySRVpID("p1")->srvClientNick(), "Nick");
+    EXPECT_EQ(game.received().size(), 1); // identities never reach the game server
+}
+
+TEST_F(RelaySessionTest, MalformedAndForeignDatagramsAreDropped)
+{
+    const QByteArray dropped[] = {
+        QByteArray(),
+        "\x01p1\x01\x01ping",               // a type below 10
+        "\x12p1\x01\x01ping",               // a type above 17
+        "\x0Ap1-without-separator",
+        QByteArray("\x0A\xff\xfe\x01\x01ping", 6), // player id not UTF-8
+        "\x0Bp1\x01only-host",              // hole punch with one field
+        "\x0Cp1\x01",                       // replies are only sent
+    };
+    for (const QByteArray &datagram : dropped)
+        relay.send(datagram, hostRelayPort);
+    DatagramProbe foreign(0, stranger);
+    foreign.send(inbound(RelayPacketType::RelayData, "p9", "\x01ping"), hostRelayPort);
+    sync();
+
+    EXPECT_EQ(session.srvPlayers().size(), 1u);
+    EXPECT_EQ(game.received().size(), 1);
+    EXPECT_TRUE(foreign.received().isEmpty());
+}
+
+TEST_F(RelaySessionTest, HolePunchingOpensTheDirectPathToTheNamedAddressOnly)
+{
+    DatagramProbe punched(0, stranger);
+    DatagramProbe otherPort(0, stranger);
+    fromRelay(RelayPacketType::HolePunchRequest, "p1",
+              QStringLiteral("%1,%2").arg(stranger).arg(punched.port()).toUtf8());
+    ASSERT_TRUE(punched.waitForCount(1));
+    EXPECT_EQ(punched.last(), holePunchReply(owner));
+    EXPECT_EQ(punched.received().first().port, hostRelayPort);
+
+    otherPort.send(inbound(RelayPacketType::DirectData, "p1", "\x05open"), hostRelayPort);
+    punched.send(inbound(RelayPacketType::DirectData, "p1", "\x05open"), hostRelayPort);
+    ASSERT_TRUE(game.waitForCount(1));
+    fromRelay(RelayPacketType::RelayData, "p1", "\x05open");
+    ASSERT_TRUE(game.waitForCount(2));
+
+    // One player id from two addresses: two players, each with a socket of its own.
+    ASSERT_EQ(session.srvPlayers().size(), 2u);
+    const auto direct = session.srvPlayers().find(playerKey("p1", stranger, punched.port()));
+    const auto relayed = session.srvPlayers().find(playerKey("p1", "127.0.0.1", relay.port()));
+    ASSERT_TRUE(direct && relayed);
+    EXPECT_TRUE(direct->UDPhole());
+    EXPECT_NE(direct->localPort(), relayed->localPort());
+    EXPECT_EQ(session.getPlayerBySRVpID("p1"), direct);
+
+    // Replies to a hole-punched player go straight to it; voice notices keep their type.
+    game.send("\x06reply", relayed->localPort());
+    ASSERT_TRUE(punched.waitForCount(2));
+    EXPECT_EQ(punched.last(), directPacket(RelayPacketType::RelayData, owner, "\x06reply"));
+    EXPECT_EQ(punched.last()[0], char(RelayPacketType::DirectData));
+    session.sendtoSRV(QStringLiteral("p1"), QByteArray(1, '\0'), RelayPacketType::VoiceOn);
+    ASSERT_TRUE(punched.waitForCount(3));
+    EXPECT_EQ(punched.last()[0], char(RelayPacketType::VoiceOn));
+    EXPECT_TRUE(relay.received().isEmpty());
+}
+
+TEST_F(RelaySessionTest, TheOwnersLanPingsPassToTheRelay)
+{
+    session.openControlSocket();
+    ASSERT_TRUE(session.openLanDiscoverySocket(QStringLiteral("127.0.0.1")));
+    DatagramProbe gameClient;
+    DatagramProbe foreignClient(0, stranger);
+
+    gameClient.send("\x01", lanPort);              // a single byte
+    gameClient.send("\x03unknown", lanPort);       // not a discovery ping
+    foreignClient.send("\x01ping", lanPort, "127.0.0.1");
+    gameClient.send("\x02ping", lanPort);
+    ASSERT_TRUE(control.waitForCount(1));
+    ASSERT_TRUE(channel.waitForCount(1));
+    EXPECT_EQ(control.received().size(), 1);
+    EXPECT_EQ(channel.received().size(), 1);
+    EXPECT_EQ(control.last(),
+              controlMessage(broadcastNotice(gameClient.port(), host.account), controlPassword));
+    EXPECT_EQ(channel.last(), channelDatagram(owner, "\x02ping"));
+}
+
+TEST_F(RelaySessionTest, WithoutAWifiAddressNoLanPingPasses)
+{
+    host.wifi.clear();
+    session.openControlSocket();
+    ASSERT_TRUE(session.openLanDiscoverySocket(QStringLiteral("127.0.0.1")));
+    DatagramProbe gameClient;
+    gameClient.send("\x01ping", lanPort);
+    session.sendToControlPort(QStringLiteral("marker"));
+    ASSERT_TRUE(control.waitForCount(1));
+    EXPECT_EQ(control.last(), controlMessage("marker", controlPassword));
+    EXPECT_TRUE(channel.received().isEmpty());
+}
+
+} // namespace
