@@ -1,7 +1,6 @@
 #include "host/ServerOutputRouter.h"
 
 #include "host/Chromule.h"
-#include "host/ConsoleLog.h"
 #include "host/ProcessLoad.h"
 #include "host/ServerStateMachine.h"
 #include "host/StatusTitleLine.h"
@@ -10,12 +9,12 @@ namespace vq::host {
 
 ServerOutputRouter::ServerOutputRouter(ServerOutputHost &host, ServerStateMachine &stateMachine,
                                        ProcessLoad &processLoad, const Chromule &converter,
-                                       ConsoleLog &consoleLog)
+                                       RichText &consoleText)
     : m_host(host)
     , m_stateMachine(stateMachine)
     , m_processLoad(processLoad)
     , m_converter(converter)
-    , m_consoleLog(consoleLog)
+    , m_consoleText(consoleText)
 {}
 
 void ServerOutputRouter::handleServerOutput(const QString &chunk)
@@ -42,7 +41,7 @@ void ServerOutputRouter::handleServerOutput(const QString &chunk)
         m_host.runInternalCommand(chunk);
         return;
     }
-    m_consoleLog.append(m_converter.attributedStringWithANSIEscapedString(chunk));
+    m_consoleText.append(m_converter.attributedStringWithANSIEscapedString(chunk));
     if (ConsoleScreenUpdates *console = m_host.console())
         console->updateConsole();
 }

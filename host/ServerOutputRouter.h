@@ -7,8 +7,8 @@
 namespace vq::host {
 
 class Chromule;
-class ConsoleLog;
 class ProcessLoad;
+class RichText;
 class ServerStateMachine;
 
 // The console screen as output routing sees it while the screen is alive.
@@ -44,7 +44,7 @@ class ServerOutputRouter
 {
 public:
     ServerOutputRouter(ServerOutputHost &host, ServerStateMachine &stateMachine,
-                       ProcessLoad &processLoad, const Chromule &converter, ConsoleLog &consoleLog);
+                       ProcessLoad &processLoad, const Chromule &converter, RichText &consoleText);
 
     void handleServerOutput(const QString &chunk);
 
@@ -57,7 +57,7 @@ private:
     ServerStateMachine &m_stateMachine;
     ProcessLoad &m_processLoad;
     const Chromule &m_converter;
-    ConsoleLog &m_consoleLog;
+    RichText &m_consoleText;
     quint16 m_lastReportedPlayerCount = 0;
 };
 

@@ -1,5 +1,4 @@
 #include "host/Chromule.h"
-#include "host/ConsoleLog.h"
 #include "host/ProcessLoad.h"
 #include "host/ServerOutputRouter.h"
 #include "host/ServerStatusView.h"
@@ -75,7 +74,7 @@ protected:
     ServerStateMachine stateMachine{stateHost, view};
     ProcessLoad processLoad{m_proc.path()};
     Chromule chromule;
-    ConsoleLog log;
+    RichText log;
     ServerOutputRouter router{host, stateMachine, processLoad, chromule, log};
 };
 
@@ -87,7 +86,7 @@ TEST_F(ServerOutputRouterFixture, StatusLineDrivesTheDisplayAndTheHeaderOnly)
     EXPECT_DOUBLE_EQ(view.serverStatus_PlayerCount().progress(), 3.0 / 20);
     EXPECT_EQ(view.serverStatus_TPS().startLabelText(), "19");
     EXPECT_EQ(host.events, QStringList{"header 50 MB (" + appMemory() + ")"});
-    EXPECT_TRUE(log.text().isEmpty());
+    EXPECT_TRUE(log.isEmpty());
 }
 
 TEST_F(ServerOutputRouterFixture, OtherChunksGoToInternalCommandsOrTheConsole)
@@ -97,15 +96,15 @@ TEST_F(ServerOutputRouterFixture, OtherChunksGoToInternalCommandsOrTheConsole)
     router.handleServerOutput("+quit|now|");
     router.handleServerOutput(QStringLiteral("\x1b[31mred\x1b[0m\n"));
     EXPECT_EQ(host.events, QStringList({"updateConsole", "internal +quit|now|", "updateConsole"}));
-    EXPECT_EQ(log.text().text(), fiveParts + "red\n");
-    EXPECT_EQ(log.text().formatAt(fiveParts.size()).foreground().color().rgb(), qRgb(194, 54, 33));
+    EXPECT_EQ(log.text(), fiveParts + "red\n");
+    EXPECT_EQ(log.formatAt(fiveParts.size()).foreground().color().rgb(), qRgb(194, 54, 33));
 
     host.events.clear();
     host.consoleAlive = false;
     router.handleServerOutput("more\n");
     router.handleServerOutput(statusLine({"a", "b", "c", "d", "e", "f"}));
     EXPECT_TRUE(host.events.isEmpty());
-    EXPECT_TRUE(log.text().text().endsWith("red\nmore\n"));
+    EXPECT_TRUE(log.text().endsWith("red\nmore\n"));
 }
 
 TEST_F(ServerOutputRouterFixture, PlayerCountIsReportedOnChangeWhileSignedIn)

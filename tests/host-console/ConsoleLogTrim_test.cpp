@@ -1,5 +1,5 @@
 #include "host/ConsoleCommandPath.h"
-#include "host/ConsoleLog.h"
+#include "host/ConsoleLogTrim.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,9 @@ TEST(ConsoleLog, KeepsTheLastHundredPiecesWithTheBreakBeforeThem)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ConsoleLog log;
-        log.append(RichText(c.log));
-        log.trimToLastLines();
-        EXPECT_EQ(log.text().text(), c.kept);
-        EXPECT_EQ(log.cutFromFront(), c.log.size() - c.kept.size());
+        RichText log(c.log);
+        EXPECT_EQ(trimConsoleLog(log), c.log.size() - c.kept.size());
+        EXPECT_EQ(log.text(), c.kept);
     }
 }
 
@@ -49,27 +47,13 @@ TEST(ConsoleLog, TrimKeepsFormatsAndTrimmingAgainChangesNothing)
 {
     QTextCharFormat red;
     red.setForeground(Qt::red);
-    ConsoleLog log;
-    log.append(RichText(numberedLines(200)));
-    log.append(RichText("red\n", red));
-    ASSERT_TRUE(log.trimToLastLines());
-    const RichText kept = log.text();
+    RichText log(numberedLines(200));
+    log.append("red\n", red);
+    ASSERT_GT(trimConsoleLog(log), 0);
+    const RichText kept = log;
     EXPECT_EQ(kept.formatAt(kept.size() - 2).foreground().color(), QColor(Qt::red));
-    EXPECT_FALSE(log.trimToLastLines());
-    EXPECT_EQ(log.text(), kept);
-}
-
-TEST(ConsoleLog, ReplacementStartsANewGeneration)
-{
-    ConsoleLog log;
-    log.append(RichText(numberedLines(120)));
-    log.trimToLastLines();
-    EXPECT_GT(log.cutFromFront(), 0);
-    log.replace(memoryWarningLine());
-    EXPECT_EQ(log.generation(), 1u);
-    EXPECT_EQ(log.cutFromFront(), 0);
-    EXPECT_EQ(log.text().text(), "Log cleared to release memory.\n");
-    EXPECT_EQ(log.text().formatAt(0).foreground().color(), QColor::fromRgbF(1, 0, 0));
+    EXPECT_EQ(trimConsoleLog(log), 0);
+    EXPECT_EQ(log, kept);
 }
 
 TEST(ConsoleCommandPath, SlashAndPlusRules)
