@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/AppScreen.h"
+#include "host/ConsoleLogView.h"
+#include "host/ServerOutputRouter.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+namespace vq::host {
+
+// The console tab: the shared console log above a field whose commands go to the program on
+// the command port. Each refresh cuts the log to its last lines.
+class ConsoleViewController : public app::AppScreen, public ConsoleScreenUpdates
+{
+    Q_OBJECT
+
+public:
+    using CommandSender = std::function<void(const QString &command)>;
+
+    // Refreshes under heavy output come at most this often.
+    static constexpr int refreshIntervalMilliseconds = 30;
+
+    // registryEntry: AppDelegate.refToConsole. sendConsoleCommand: the central controller's.
+    ConsoleViewController(app::AppDelegate &app, QPointer<ConsoleViewController> &registryEntry,
+                          CommandSender sendConsoleCommand, QObject *parent = nullptr);
+
+    // Trims, shows and scrolls the log, coalescing the calls of a busy server into one refresh.
+    void updateConsole() override;
+    void updateHeader(const QString &header) override;
+
+    // Return in the command field: sends and echoes the command; the keyboard stays up.
+    bool textFieldShouldReturn();
+    void dismissKeyboard();
+
+    ConsoleLogView *consoleTextView() const { return m_consoleTextView; }
+    QLineEdit *commandTextField() const { return m_commandTextField; }
+
+protected:
+    QWidget *loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear() override;
+    void stopObservers() override;
+    void didReceiveMemoryWarning() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refreshConsole();
+
+    CommandSender m_sendConsoleCommand;
+    QTimer m_refreshTimer;
+    QPointer<ConsoleLogView> m_consoleTextView;
+    QPointer<QLineEdit> m_commandTextField;
+    QPointer<QLabel> m_headerLabel;
+};
+
+} // namespace vq::host
