@@ -175,6 +175,10 @@ void Alert::setAccessoryView(QWidget *view)
 void Alert::present()
 {
     updateFirstOtherButton();
+    if (QWidget *host = parentWidget()) {
+        adjustSize();
+        move(host->window()->geometry().center() - rect().center());
+    }
     open();
     if (m_textField)
         m_textField->setFocus();

@@ -66,6 +66,18 @@ QHash<QString, QString> MakerSettingsWriter::freshValues(const QString &settings
     return values;
 }
 
+void MakerSettingsWriter::keepExisting(QHash<QString, QString> &values, const QString &filePath)
+{
+    if (!QFileInfo::exists(filePath))
+        return;
+    const QSettings existing(filePath, QSettings::IniFormat);
+    for (const QString &key : MakerSettings::keys()) {
+        const QString value = existing.value(key).toString();
+        if (!value.isEmpty())
+            values.insert(key, value);
+    }
+}
+
 std::optional<QString> MakerSettingsWriter::applyAssignment(QHash<QString, QString> &values,
                                                             const QString &assignment)
 {

@@ -15,6 +15,10 @@ public:
     // Fresh values for every key the app requires. Keys without a generated default must be set.
     static QHash<QString, QString> freshValues(const QString &settingsFolder);
 
+    // Keeps the non-empty values an existing file already has, so that secrets stay the same
+    // from one run to the next (the data file is encrypted with one of them).
+    static void keepExisting(QHash<QString, QString> &values, const QString &filePath);
+
     // Applies "key=value" assignments; answers an error text for a malformed or unknown key.
     static std::optional<QString> applyAssignment(QHash<QString, QString> &values,
                                                   const QString &assignment);

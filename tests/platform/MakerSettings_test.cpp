@@ -93,3 +93,19 @@ TEST_F(MakerSettingsTest, AssignmentsReplaceValuesAndRefuseUnknownKeys)
     EXPECT_EQ(settings->apiHost(), QStringLiteral("127.0.0.1:8443"));
     EXPECT_EQ(settings->twitterPageUrl(), QStringLiteral("https://example.invalid/a,b?c=d"));
 }
+
+TEST_F(MakerSettingsTest, KeepingExistingValuesKeepsTheSecretsOfTheLastRun)
+{
+    const QString path = writeFresh();
+    QString error;
+    const auto first = MakerSettings::load(path, &error);
+    ASSERT_TRUE(first) << qPrintable(error);
+
+    auto values = MakerSettingsWriter::freshValues(folder.path());
+    MakerSettingsWriter::keepExisting(values, path);
+    ASSERT_FALSE(MakerSettingsWriter::write(path, values));
+    const auto second = MakerSettings::load(path, &error);
+    ASSERT_TRUE(second) << qPrintable(error);
+    EXPECT_EQ(second->dataFilePassword(), first->dataFilePassword());
+    EXPECT_EQ(second->vpnSharedSecret(), first->vpnSharedSecret());
+}
