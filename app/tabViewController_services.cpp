@@ -21,18 +21,17 @@ void tabViewController::connectionError()
 
 void tabViewController::showLoader(platform::Screen *controller)
 {
-    platform::postToMain([this, screen = QPointer(controller)] {
-        if (!screen || !app.loader)
-            return;
-        app.loader->showOn(screen->view());
+    platform::postToMain([self = QPointer(this), screen = QPointer(controller)] {
+        if (self && screen && self->app.loader)
+            self->app.loader->showOn(screen->view());
     });
 }
 
 void tabViewController::hideLoader()
 {
-    platform::postToMain([this] {
-        if (app.loader)
-            app.loader->hideOverlay();
+    platform::postToMain([self = QPointer(this)] {
+        if (self && self->app.loader)
+            self->app.loader->hideOverlay();
     });
 }
 
