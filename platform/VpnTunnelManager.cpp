@@ -18,10 +18,8 @@ bool isUp(VpnStatus status)
 
 } // namespace
 
-VpnTunnelManager::VpnTunnelManager(QString preferencesPath, quint16 servicePort,
-                                   Keychain &keychain, QObject *parent)
-    : VpnManager(parent), m_preferences(std::move(preferencesPath)),
-      m_servicePort(servicePort), m_keychain(keychain)
+VpnTunnelManager::VpnTunnelManager(QString preferencesPath, Keychain &keychain, QObject *parent)
+    : VpnManager(parent), m_preferences(std::move(preferencesPath)), m_keychain(keychain)
 {
 }
 
@@ -116,6 +114,11 @@ void VpnTunnelManager::setStatus(VpnStatus status)
 
 void VpnTunnelManager::openTunnel(const QByteArray &secret)
 {
+    const auto service = vpntunnel::parseServiceAddress(m_profile.serverAddress);
+    if (!service) {
+        dropTunnel();
+        return;
+    }
     m_secret = secret;
     m_appNonce = vpntunnel::newNonce();
     m_stage = Stage::AwaitingChallenge;
@@ -128,7 +131,7 @@ void VpnTunnelManager::openTunnel(const QByteArray &secret)
                                            m_profile.localIdentifier.toUtf8(),
                                            m_appNonce.toHex()});
     });
-    socket->connectToHost(m_profile.serverAddress, m_servicePort);
+    socket->connectToHost(service->host, service->port);
 }
 
 void VpnTunnelManager::handleMessage(const QByteArray &word, const QList<QByteArray> &arguments)

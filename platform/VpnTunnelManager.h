@@ -14,14 +14,13 @@ class Channel;
 }
 
 // The VPN manager of this build: a stand-in tunnel to the VPN service at the profile's server
-// address. The profile is kept in a preferences file; the shared secret is read from the keychain
+// address ("host" or "host:port"). The profile is kept in a preferences file; the shared secret is read from the keychain
 // item its reference names, proved to the service and never sent.
 class VpnTunnelManager final : public VpnManager
 {
     Q_OBJECT
 public:
-    VpnTunnelManager(QString preferencesPath, quint16 servicePort, Keychain &keychain,
-                     QObject *parent = nullptr);
+    VpnTunnelManager(QString preferencesPath, Keychain &keychain, QObject *parent = nullptr);
     ~VpnTunnelManager() override;
 
     void loadPreferences(Completion completion) override;
@@ -46,7 +45,6 @@ private:
     void dropTunnel();
 
     VpnPreferencesFile m_preferences;
-    quint16 m_servicePort;
     Keychain &m_keychain;
     VpnProfile m_profile;
     VpnStatus m_status = VpnStatus::Invalid;

@@ -2,6 +2,7 @@
 
 #include <QMessageAuthenticationCode>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -20,6 +21,14 @@ QByteArray roleLabel(Role role)
 }
 
 } // namespace
+
+std::optional<ServiceAddress> parseServiceAddress(const QString &address)
+{
+    const QUrl url(QStringLiteral("//") + address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.path().isEmpty())
+        return std::nullopt;
+    return ServiceAddress{url.host(), quint16(url.port(defaultPort))};
+}
 
 QByteArray newNonce()
 {

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QString>
+
+#include <optional>
 
 class QTcpSocket;
 
@@ -24,6 +27,17 @@ inline constexpr char reasserting[] = "REASSERTING";
 inline constexpr char restored[] = "RESTORED";
 
 inline constexpr int nonceSize = 32;
+
+// The service's address is "host" or "host:port"; without a port it listens on this one.
+inline constexpr quint16 defaultPort = 4500;
+
+struct ServiceAddress
+{
+    QString host;
+    quint16 port = defaultPort;
+};
+
+std::optional<ServiceAddress> parseServiceAddress(const QString &address);
 
 // Which side proves: each side's proof is bound to its role, so that neither side's answer can
 // be replayed as the other's.

@@ -11,8 +11,8 @@ namespace vq::standin {
 
 namespace tunnel = platform::vpntunnel;
 
-VpnService::VpnService(QByteArray sharedSecret, QString identity, QObject *parent)
-    : QObject(parent), m_sharedSecret(std::move(sharedSecret)), m_identity(std::move(identity))
+VpnService::VpnService(QByteArray sharedSecret, QObject *parent)
+    : QObject(parent), m_sharedSecret(std::move(sharedSecret))
 {
     connect(&m_server, &QTcpServer::newConnection, this, &VpnService::admit);
 }
@@ -28,6 +28,16 @@ bool VpnService::listen(quint16 port)
 quint16 VpnService::port() const
 {
     return m_port;
+}
+
+QString VpnService::identity() const
+{
+    return m_identity.isEmpty() ? QStringLiteral("127.0.0.1:%1").arg(m_port) : m_identity;
+}
+
+void VpnService::setIdentity(const QString &identity)
+{
+    m_identity = identity;
 }
 
 int VpnService::tunnelCount() const
@@ -99,7 +109,7 @@ void VpnService::greet(tunnel::Channel *channel, const QList<QByteArray> &argume
 {
     const QByteArray appNonce = arguments.size() == 3 ? QByteArray::fromHex(arguments[2])
                                                       : QByteArray();
-    if (appNonce.size() != tunnel::nonceSize || arguments[0] != m_identity.toUtf8()) {
+    if (appNonce.size() != tunnel::nonceSize || arguments[0] != identity().toUtf8()) {
         refuse(channel);
         return;
     }

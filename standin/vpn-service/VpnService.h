@@ -15,18 +15,22 @@ class Channel;
 namespace vq::standin {
 
 // Stands in for the maker's VPN server on loopback: it speaks the tunnel conversation, admits
-// an app that proves the shared secret for its identity, and can be told to misbehave.
+// an app that names the service's identity and proves the shared secret, and can be told to
+// misbehave.
 class VpnService : public QObject
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultBlip{200};
 
-    VpnService(QByteArray sharedSecret, QString identity, QObject *parent = nullptr);
+    explicit VpnService(QByteArray sharedSecret, QObject *parent = nullptr);
 
     // Listens on loopback; port 0 picks a free one.
     bool listen(quint16 port = 0);
     quint16 port() const;
+    // The remote identifier apps must name: "127.0.0.1:<port>" unless set.
+    QString identity() const;
+    void setIdentity(const QString &identity);
     int tunnelCount() const;
 
     // Refuse every app from now on, whatever it proves.

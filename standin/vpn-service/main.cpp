@@ -1,7 +1,10 @@
 // The stand-in VPN service as a program for the local run:
-//   vq-vpn-service --secret-file PATH [--port N] [--identity HOST]
-// It prints the port it listens on, then takes commands on its standard input, one per line:
-// refuse, accept, drop, blip, unreachable, reachable.
+//   vq-vpn-service [--settings PATH]
+// It serves the maker's settings' vpnServerHost ("127.0.0.1" or "127.0.0.1:port") with their
+// vpnSharedSecret, prints the port it listens on, then takes commands on its standard input,
+// one per line: refuse, accept, drop, blip, unreachable, reachable.
+#include "platform/MakerSettings.h"
+#include "platform/VpnTunnelProtocol.h"
 #include "standin/vpn-service/VpnService.h"
 
 #include <QCommandLineParser>
@@ -31,7 +34,13 @@ void obey(VpnService &service, const QByteArray &command)
     else if (command == "reachable")
         service.setReachable(true);
     else
-        QTextStream(stderr) << "vq-vpn-service: unknown command " << command << '\n';
+        QTextStream(stderr) << "vq-vpn-service: unknown command " << command << Qt::endl;
+}
+
+int failWith(const QString &message)
+{
+    QTextStream(stderr) << "vq-vpn-service: " << message << Qt::endl;
+    return 1;
 }
 
 } // namespace
@@ -42,33 +51,29 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in VPN service on loopback"));
     parser.addHelpOption();
-    const QCommandLineOption secretFile(QStringLiteral("secret-file"),
-                                        QStringLiteral("File holding the shared secret."),
-                                        QStringLiteral("path"));
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("Port to listen on (0: any free port)."),
-                                  QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption identity(QStringLiteral("identity"),
-                                      QStringLiteral("Remote identifier the app must name."),
-                                      QStringLiteral("host"), QStringLiteral("127.0.0.1"));
-    parser.addOptions({secretFile, port, identity});
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"), QStringLiteral("The maker's settings file."),
+        QStringLiteral("path"), vq::platform::MakerSettings::path());
+    parser.addOption(settingsOption);
     parser.process(app);
 
-    QFile secret(parser.value(secretFile));
-    if (!parser.isSet(secretFile) || !secret.open(QIODevice::ReadOnly)) {
-        QTextStream(stderr) << "vq-vpn-service: cannot read the shared secret file\n";
-        return 2;
-    }
-    VpnService service(secret.readAll().trimmed(), parser.value(identity));
-    if (!service.listen(quint16(parser.value(port).toUInt()))) {
-        QTextStream(stderr) << "vq-vpn-service: cannot listen on port " << parser.value(port)
-                            << '\n';
-        return 1;
-    }
+    QString error;
+    const auto settings = vq::platform::MakerSettings::load(parser.value(settingsOption), &error);
+    if (!settings)
+        return failWith(error);
+    const auto address = vq::platform::vpntunnel::parseServiceAddress(settings->vpnServerHost());
+    if (!address)
+        return failWith(QStringLiteral("vpnServerHost is not a host or host:port"));
+
+    VpnService service(settings->vpnSharedSecret().toUtf8());
+    service.setIdentity(settings->vpnServerHost());
+    if (!service.listen(address->port))
+        return failWith(QStringLiteral("cannot listen on port %1").arg(address->port));
     QTextStream(stdout) << "vq-vpn-service listening on 127.0.0.1:" << service.port() << Qt::endl;
 
     QFile commands;
-    commands.open(STDIN_FILENO, QIODevice::ReadOnly);
+    if (!commands.open(STDIN_FILENO, QIODevice::ReadOnly))
+        return failWith(QStringLiteral("cannot read commands"));
     QSocketNotifier notifier(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
         const QByteArray line = commands.readLine();

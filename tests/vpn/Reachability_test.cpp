@@ -11,7 +11,7 @@ namespace {
 
 TEST(ReachabilityMonitor, announcesEachChangeWithItselfAsSender)
 {
-    standin::VpnService service("secret", QStringLiteral("127.0.0.1"));
+    standin::VpnService service("secret");
     ASSERT_TRUE(service.listen());
     ReachabilityMonitor monitor(QStringLiteral("127.0.0.1"), service.port(),
                                 std::chrono::milliseconds(50));

@@ -18,7 +18,6 @@ namespace {
 using Statuses = QList<VpnStatus>;
 
 const QByteArray sharedSecret = QByteArray(64, 'a');
-const QString serviceIdentity = QStringLiteral("127.0.0.1");
 const KeychainItem secretItem{QStringLiteral("VPN"), QStringLiteral("s")};
 
 QString awaitCompletion(const std::function<void(VpnManager::Completion)> &call)
@@ -36,11 +35,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.listen());
+        serviceAddress = service.identity();
         storeSecret(sharedSecret);
         manager = makeManager();
         VpnProfile profile;
-        profile.serverAddress = serviceIdentity;
-        profile.remoteIdentifier = serviceIdentity;
+        profile.serverAddress = serviceAddress;
+        profile.remoteIdentifier = serviceAddress;
         profile.localIdentifier = QStringLiteral("5b8e3bfa-9b53-4c5e-9d2a-0f6a0e9c2d11");
         profile.sharedSecretReference = Keychain::referenceOf(secretItem);
         profile.localizedDescription = QStringLiteral("Vesk Varnoquill Secure Connection");
@@ -52,8 +52,7 @@ protected:
 
     std::unique_ptr<VpnTunnelManager> makeManager()
     {
-        auto made = std::make_unique<VpnTunnelManager>(preferencesPath(), service.port(),
-                                                       keychain);
+        auto made = std::make_unique<VpnTunnelManager>(preferencesPath(), keychain);
         QObject::connect(made.get(), &VpnManager::statusChanged, made.get(),
                          [this, manager = made.get()] { statuses << manager->status(); });
         return made;
@@ -88,7 +87,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    standin::VpnService service{sharedSecret, serviceIdentity};
+    standin::VpnService service{sharedSecret};
+    QString serviceAddress;
     Keychain keychain{Keychain::Storage::MemoryOnly};
     std::unique_ptr<VpnTunnelManager> manager;
     Statuses statuses;
@@ -136,6 +136,7 @@ TEST_F(VpnTunnelTest, failedStartsEndDisconnected)
         {"wrong secret", [&] { storeSecret("not the shared secret"); }},
         {"no keychain item", [&] { removeSecret(); }},
         {"service unreachable", [&] { service.setReachable(false); }},
+        {"another service's identity", [&] { service.setIdentity(QStringLiteral("vpn.other")); }},
     };
     for (const auto &[name, fail] : failures) {
         SCOPED_TRACE(name);
@@ -183,6 +184,28 @@ TEST_F(VpnTunnelTest, damagedPreferencesAreALoadError)
     EXPECT_NE(awaitCompletion([&](auto done) { manager->loadPreferences(done); }), "");
 }
 
+TEST(VpnServiceAddress, isAHostWithAnOptionalPort)
+{
+    struct Case
+    {
+        QString address;
+        std::optional<QString> host;
+        quint16 port;
+    };
+    for (const Case &c : {Case{"127.0.0.1:4711", "127.0.0.1", 4711},
+                          Case{"vpn.example", "vpn.example", vpntunnel::defaultPort},
+                          Case{"[::1]:99", "::1", 99}, Case{"", std::nullopt, 0},
+                          Case{"host:port", std::nullopt, 0}, Case{"host/path", std::nullopt, 0}}) {
+        SCOPED_TRACE(c.address.toStdString());
+        const auto parsed = vpntunnel::parseServiceAddress(c.address);
+        ASSERT_EQ(parsed.has_value(), c.host.has_value());
+        if (parsed) {
+            EXPECT_EQ(parsed->host, *c.host);
+            EXPECT_EQ(parsed->port, c.port);
+        }
+    }
+}
+
 // A peer speaking to the service by hand: a wrong secret's proof is refused.
 TEST_F(VpnTunnelTest, serviceRefusesAProofMadeWithAnotherSecret)
 {
@@ -198,7 +221,7 @@ TEST_F(VpnTunnelTest, serviceRefusesAProofMadeWithAnotherSecret)
         socket->connectToHost(QHostAddress::LocalHost, service.port());
         ASSERT_TRUE(socket->waitForConnected(5000));
         channel.send(vpntunnel::hello,
-                     {serviceIdentity.toUtf8(), "device", vpntunnel::newNonce().toHex()});
+                     {serviceAddress.toUtf8(), "device", vpntunnel::newNonce().toHex()});
         ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }));
         const auto challenge = received.takeFirst();
         ASSERT_EQ(challenge[0].toByteArray(), vpntunnel::challenge);
