@@ -1,6 +1,7 @@
 #include "host/RunFiles.h"
 #include "host/ServerLauncher.h"
 #include "standin/hosted-program/CorePacker.h"
+#include "tests/support/MachineWidePortLock.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDeadlineTimer>
@@ -16,38 +17,11 @@
 #include <algorithm>
 #include <functional>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace vq::host {
 namespace {
 
 constexpr int waitMs = 30000;
 const QString password = QStringLiteral("sample,password0123456789");
-
-// The fixed ports are shared with every test program on this machine, also those of other
-// checkouts, which a CTest resource lock does not reach: hold a machine-wide file lock.
-class MachineWidePortLock
-{
-public:
-    MachineWidePortLock()
-        : m_descriptor(::open("/tmp/varnoquill-fixed-ports.lock", O_CREAT | O_RDWR, 0666))
-    {
-        if (m_descriptor >= 0)
-            ::flock(m_descriptor, LOCK_EX);
-    }
-    ~MachineWidePortLock()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor); // releases the lock
-    }
-    MachineWidePortLock(const MachineWidePortLock &) = delete;
-    MachineWidePortLock &operator=(const MachineWidePortLock &) = delete;
-
-private:
-    int m_descriptor;
-};
 
 // The sample program packed into a fresh documents folder and run by a launcher, with every
 // output chunk kept in order.
@@ -136,7 +110,7 @@ protected:
         return exited.at(0).at(0).toBool();
     }
 
-    MachineWidePortLock portLock;
+    test::MachineWidePortLock portLock;
     test::ScopedAppFolders folders;
     ServerLauncher launcher;
     QStringList chunks;

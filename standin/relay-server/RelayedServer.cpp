@@ -1,0 +1,153 @@
+#include "standin/relay-server/RelayedServer.h"
+
+#include "online/RelayPackets.h"
+
+#include <QCryptographicHash>
+#include <QHostAddress>
+
+namespace vq::standin {
+namespace {
+
+constexpr qsizetype digestSize = 32;
+constexpr long sendTag = 0;
+const QString loopback = QStringLiteral("127.0.0.1");
+
+} // namespace
+
+RelayedServer::RelayedServer(QString signingSalt, quint16 relayPort, QObject *parent)
+    : QObject(parent), m_signingSalt(std::move(signingSalt)), m_relaySocket(this), m_joinSocket(this)
+{
+    m_listening = m_relaySocket.bind(QHostAddress(loopback), relayPort)
+               && m_joinSocket.bind(QHostAddress(loopback), 0);
+    connect(&m_relaySocket, &platform::UdpSocket::received, this,
+            [this](platform::UdpSocket *, const QByteArray &data, const QString &host, quint16 port) {
+                handleHostDatagram(data, host, port);
+            });
+    connect(&m_joinSocket, &platform::UdpSocket::received, this,
+            [this](platform::UdpSocket *, const QByteArray &data, const QString &host, quint16 port) {
+                handleClientDatagram(data, host, port);
+            });
+    m_relaySocket.beginReceiving();
+    m_joinSocket.beginReceiving();
+}
+
+bool RelayedServer::isGenuine(const QByteArray &datagram) const
+{
+    if (datagram.size() <= digestSize)
+        return false;
+    const QByteArray body = datagram.sliced(digestSize);
+    return QCryptographicHash::hash(body + m_signingSalt.toUtf8(), QCryptographicHash::Sha256)
+        == datagram.first(digestSize);
+}
+
+// pID, 0x00, type, user id, 0x01, payload: what follows the digest.
+std::optional<RelayedServer::SignedPacket> RelayedServer::parseSigned(const QByteArray &datagram)
+{
+    const QByteArray body = datagram.sliced(digestSize);
+    const qsizetype typeAt = body.indexOf('\x00');
+    if (typeAt < 0 || typeAt + 1 >= body.size())
+        return std::nullopt;
+    const qsizetype payloadAt = body.indexOf('\x01', typeAt + 2);
+    if (payloadAt < 0)
+        return std::nullopt;
+    return SignedPacket{QString::fromUtf8(body.first(typeAt)), static_cast<quint8>(body[typeAt + 1]),
+                        QString::fromUtf8(body.sliced(typeAt + 2, payloadAt - typeAt - 2)),
+                        body.sliced(payloadAt + 1)};
+}
+
+void RelayedServer::handleHostDatagram(const QByteArray &datagram, const QString &host, quint16 port)
+{
+    if (!isGenuine(datagram)) {
+        ++m_forged;
+        return;
+    }
+    const auto packet = parseSigned(datagram);
+    if (!packet) {
+        ++m_forged;
+        return;
+    }
+    m_hostEndpoint = std::pair(host, port);
+    sendPendingIdentities();
+    if (packet->pID.isEmpty()) {
+        ++m_keepAlives;
+        emit keepAliveReceived();
+        return;
+    }
+    const Client *client = clientOf(packet->pID);
+    if (packet->type == int(online::RelayPacketType::RelayData) && client)
+        m_joinSocket.send(packet->payload, client->host, client->port, sendTag);
+    else
+        m_notices.append({packet->type, packet->pID, packet->payload});
+}
+
+void RelayedServer::handleClientDatagram(const QByteArray &datagram, const QString &host, quint16 port)
+{
+    if (datagram.startsWith(joinPrefix)) {
+        join(datagram, host, port);
+        return;
+    }
+    if (const Client *client = clientAt(host, port))
+        sendToHost(int(online::RelayPacketType::RelayData), client->pID, datagram);
+}
+
+void RelayedServer::join(const QByteArray &datagram, const QString &host, quint16 port)
+{
+    if (clientAt(host, port))
+        return;
+    const QStringList fields =
+        QString::fromUtf8(datagram.sliced(qstrlen(joinPrefix))).split(QLatin1Char(','));
+    if (fields.size() != 3)
+        return;
+    m_clients.append({fields[0], fields[1], fields[2], host, port});
+    sendPendingIdentities();
+}
+
+// Each client's identity goes to the host once, as soon as both are known.
+void RelayedServer::sendPendingIdentities()
+{
+    if (!m_hostEndpoint)
+        return;
+    for (Client &client : m_clients) {
+        if (client.identitySent)
+            continue;
+        client.identitySent = true;
+        sendToHost(int(online::RelayPacketType::PlayerIdentity), client.pID,
+                   (client.nickname + QLatin1Char(',') + client.session).toUtf8());
+    }
+}
+
+bool RelayedServer::requestHolePunch(const QString &pID)
+{
+    const Client *client = clientOf(pID);
+    if (!client || !m_hostEndpoint)
+        return false;
+    sendToHost(int(online::RelayPacketType::HolePunchRequest), pID,
+               QStringLiteral("%1,%2").arg(client->host).arg(client->port).toUtf8());
+    return true;
+}
+
+void RelayedServer::sendToHost(int type, const QString &pID, const QByteArray &payload)
+{
+    if (!m_hostEndpoint)
+        return;
+    m_relaySocket.send(char(type) + pID.toUtf8() + '\x01' + payload, m_hostEndpoint->first,
+                       m_hostEndpoint->second, sendTag);
+}
+
+const RelayedServer::Client *RelayedServer::clientAt(const QString &host, quint16 port) const
+{
+    for (const Client &client : m_clients)
+        if (client.host == host && client.port == port)
+            return &client;
+    return nullptr;
+}
+
+const RelayedServer::Client *RelayedServer::clientOf(const QString &pID) const
+{
+    for (const Client &client : m_clients)
+        if (client.pID == pID)
+            return &client;
+    return nullptr;
+}
+
+} // namespace vq::standin

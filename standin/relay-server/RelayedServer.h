@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/UdpSocket.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace vq::standin {
+
+// One hosted server as the relay sees it: the relay port where the host's signed datagrams
+// arrive, and the join port where remote game clients send theirs. Everything between the two
+// is forwarded; forged host datagrams are dropped and counted.
+class RelayedServer : public QObject
+{
+    Q_OBJECT
+public:
+    // A game client announces itself on the join port with "VQJOIN,<pID>,<nickname>,<session>"
+    // before its game datagrams: the stand-in's way of knowing who a player is.
+    static constexpr const char *joinPrefix = "VQJOIN,";
+
+    struct Client
+    {
+        QString pID;
+        QString nickname;
+        QString session;
+        QString host;
+        quint16 port = 0;
+        bool identitySent = false;
+    };
+
+    // A datagram of the host that is not game data for a client: voice frames and notices.
+    struct Notice
+    {
+        int type = 0;
+        QString pID;
+        QByteArray payload;
+    };
+
+    // Both ports on 127.0.0.1; port 0 picks a free one.
+    RelayedServer(QString signingSalt, quint16 relayPort, QObject *parent = nullptr);
+
+    bool isListening() const { return m_listening; }
+    quint16 relayPort() const { return m_relaySocket.localPort(); }
+    quint16 joinPort() const { return m_joinSocket.localPort(); }
+
+    // Asks the host to punch a hole to the client of that player id. False without such a
+    // client or before the host has announced itself.
+    bool requestHolePunch(const QString &pID);
+
+    int keepAlives() const { return m_keepAlives; }
+    int forgedPackets() const { return m_forged; }
+    const QList<Notice> &notices() const { return m_notices; }
+    const QList<Client> &clients() const { return m_clients; }
+
+signals:
+    void keepAliveReceived();
+
+private:
+    struct SignedPacket
+    {
+        QString pID;
+        int type = 0;
+        QString userId;
+        QByteArray payload;
+    };
+
+    static std::optional<SignedPacket> parseSigned(const QByteArray &datagram);
+    void handleHostDatagram(const QByteArray &datagram, const QString &host, quint16 port);
+    void handleClientDatagram(const QByteArray &datagram, const QString &host, quint16 port);
+    void join(const QByteArray &datagram, const QString &host, quint16 port);
+    void sendPendingIdentities();
+    void sendToHost(int type, const QString &pID, const QByteArray &payload);
+    bool isGenuine(const QByteArray &datagram) const;
+    const Client *clientAt(const QString &host, quint16 port) const;
+    const Client *clientOf(const QString &pID) const;
+
+    QString m_signingSalt;
+    platform::UdpSocket m_relaySocket;
+    platform::UdpSocket m_joinSocket;
+    bool m_listening = false;
+    std::optional<std::pair<QString, quint16>> m_hostEndpoint;
+    QList<Client> m_clients;
+    QList<Notice> m_notices;
+    int m_keepAlives = 0;
+    int m_forged = 0;
+};
+
+} // namespace vq::standin

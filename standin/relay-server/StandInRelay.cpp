@@ -1,0 +1,105 @@
+#include "standin/relay-server/StandInRelay.h"
+
+#include "platform/MakerSettings.h"
+
+#include <QCryptographicHash>
+#include <QHostAddress>
+
+namespace vq::standin {
+namespace {
+
+constexpr qsizetype digestSize = 32;
+const QString loopback = QStringLiteral("127.0.0.1");
+const QString playerIdKey = QStringLiteral("playerId");
+
+} // namespace
+
+std::optional<RelayKeys> RelayKeys::fromSettingsFile(const QString &path, QString *error)
+{
+    const auto settings = platform::MakerSettings::load(path, error);
+    if (!settings)
+        return std::nullopt;
+    return RelayKeys{settings->apiSigningSalt(), settings->relayControlPassword()};
+}
+
+StandInRelay::StandInRelay(RelayKeys keys, QObject *parent)
+    : QObject(parent), m_keys(std::move(keys)), m_controlSocket(this), m_channelSocket(this)
+{
+    connect(&m_controlSocket, &platform::UdpSocket::received, this,
+            [this](platform::UdpSocket *, const QByteArray &data, const QString &, quint16) {
+                recordControlMessage(data);
+            });
+    connect(&m_channelSocket, &platform::UdpSocket::received, this,
+            [this](platform::UdpSocket *, const QByteArray &data, const QString &, quint16) {
+                m_channelDatagrams.append(data);
+            });
+}
+
+bool StandInRelay::listenControlPorts(quint16 controlPort, quint16 channelPort)
+{
+    if (!m_controlSocket.bind(QHostAddress(loopback), controlPort)
+        || !m_channelSocket.bind(QHostAddress(loopback), channelPort))
+        return false;
+    m_controlSocket.beginReceiving();
+    m_channelSocket.beginReceiving();
+    return true;
+}
+
+RelayedServer *StandInRelay::openUnlistedRelay(quint16 port)
+{
+    m_unlisted = std::make_unique<RelayedServer>(m_keys.signingSalt, port);
+    if (!m_unlisted->isListening())
+        m_unlisted.reset();
+    return m_unlisted.get();
+}
+
+void StandInRelay::recordControlMessage(const QByteArray &datagram)
+{
+    if (datagram.size() < digestSize)
+        return;
+    const QByteArray message = datagram.sliced(digestSize);
+    const QByteArray digest = QCryptographicHash::hash(
+        message + ',' + m_keys.controlPassword.toUtf8(), QCryptographicHash::Sha256);
+    m_controlMessages.append({QString::fromUtf8(message), digest == datagram.first(digestSize)});
+}
+
+QString StandInRelay::insertServer(const QMap<QString, QString> &parameters)
+{
+    const QString playerId = parameters.value(playerIdKey);
+    auto server = std::make_unique<RelayedServer>(m_keys.signingSalt, 0);
+    if (playerId.isEmpty() || !server->isListening())
+        return {};
+    const quint16 port = server->relayPort();
+    m_servers[playerId] = std::move(server);
+    emit listed(playerId, port);
+    // The first field is the relay's own listing number; the host reads only the port.
+    return QStringLiteral("%1,%2").arg(++m_listingCount).arg(port);
+}
+
+QString StandInRelay::startServerIp(const QMap<QString, QString> &parameters)
+{
+    m_ipHosting.insert(parameters.value(playerIdKey), parameters);
+    return {};
+}
+
+QString StandInRelay::ping(const QMap<QString, QString> &parameters)
+{
+    return m_banned.contains(parameters.value(playerIdKey)) ? QStringLiteral("BANNED")
+                                                            : QStringLiteral("OK");
+}
+
+QString StandInRelay::deleteServer(const QMap<QString, QString> &parameters)
+{
+    const QString playerId = parameters.value(playerIdKey);
+    if (m_servers.erase(playerId) > 0)
+        emit unlisted(playerId);
+    return {};
+}
+
+RelayedServer *StandInRelay::server(const QString &playerId) const
+{
+    const auto found = m_servers.find(playerId);
+    return found == m_servers.end() ? nullptr : found->second.get();
+}
+
+} // namespace vq::standin

@@ -1,0 +1,237 @@
+#include "host/CommandPort.h"
+#include "host/RunFiles.h"
+#include "host/ServerLauncher.h"
+#include "online/HostingRegistration.h"
+#include "online/RelaySession.h"
+#include "standin/game-client/GameClient.h"
+#include "standin/hosted-program/CorePacker.h"
+#include "standin/relay-server/StandInRelay.h"
+#include "tests/support/MachineWidePortLock.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QJsonDocument>
+#include <QUdpSocket>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace vq::online {
+namespace {
+
+constexpr int waitMs = 30000;
+const QString owner = QStringLiteral("owner-id");
+const QString salt = QStringLiteral("relay-signing-salt");
+const QString password = QStringLiteral("sample,password0123456789");
+const QString remoteHost = QStringLiteral("127.0.0.2");
+
+// The central controller's part in hosting, with the stand-in relay answering the account
+// requests in place of the account service.
+class Controller : public HostingHost, public RelayHost
+{
+public:
+    Controller(standin::StandInRelay &relay, const QString &documents)
+        : m_relay(relay), m_documents(documents)
+    {
+    }
+
+    std::optional<QString> signedInUserId() override { return owner; }
+    QString nickname() override { return QStringLiteral("Owner"); }
+    QString publicAddress() override { return {}; }
+    bool internetOn() override { return true; }
+    bool ipInternetOn() override { return false; }
+    QJsonObject selectedConfiguration() override { return {{"server-name", "Sample"}}; }
+    std::uint16_t lastReportedPlayerCount() override { return 0; }
+    QString listVersion() override { return QStringLiteral("1"); }
+    QString vpnAddress() override { return QStringLiteral("10.8.0.2"); }
+    QString wifiAddress() override { return {}; }
+    QString documentsPath() override { return m_documents; }
+    void sendServerRequest(const QString &name, const QVariantMap &parameters,
+                           ReplyHandler onReply) override
+    {
+        QMap<QString, QString> texts;
+        for (auto it = parameters.begin(); it != parameters.end(); ++it)
+            texts.insert(it.key(), it.value().toString());
+        requests << name;
+        // Replies come later, from the event loop, as the account client delivers them.
+        QTimer::singleShot(0, &m_relay, [this, name, texts, onReply] {
+            const QString data = name == "insertServer" ? m_relay.insertServer(texts)
+                               : name == "ping"         ? m_relay.ping(texts)
+                               : name == "deleteServer" ? m_relay.deleteServer(texts)
+                                                        : m_relay.startServerIp(texts);
+            if (onReply)
+                onReply(data);
+        });
+    }
+
+    std::optional<BroadcastAccount> signedInAccount() override
+    {
+        return BroadcastAccount{owner, "Owner", "owner-session"};
+    }
+    QString currentWifiAddress() override { return {}; }
+    void sendConsoleCommand(const QString &message) override { m_commands.sendConsoleCommand(message); }
+
+    QStringList requests;
+
+private:
+    standin::StandInRelay &m_relay;
+    QString m_documents;
+    host::CommandPort m_commands;
+};
+
+class RemotePlayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        standin::CorePackOptions options;
+        options.dataFilePassword = password;
+        options.worldGenerationSeconds = 0;
+        const auto digests = standin::packCoreFiles(folders.documentsPath(), options);
+        ASSERT_TRUE(digests);
+        host::RunFiles::writeServerProperties(
+            folders.documentsPath(),
+            QJsonDocument::fromJson(R"({"level-name": "Relay", "server-port": 19131})").object());
+        QObject::connect(&launcher, &host::ServerLauncher::serverOutput,
+                         [this](const QString &chunk) { output += chunk; });
+
+        host::ServerRunRequest request;
+        request.documentsPath = folders.documentsPath();
+        request.expectedProgramDigest = digests->program;
+        request.expectedSettingsDigest = digests->settings;
+        request.dataFilePassword = password;
+        request.globals.documentsPath = folders.documentsPath();
+        request.globals.worldName = QStringLiteral("Relay");
+        request.globals.userId = owner;
+        request.globals.nickname = QStringLiteral("Owner");
+        request.globals.permissionGroups = QStringLiteral(R"({"0":{"name":"Default"}})");
+        request.globals.defaultPermissionGroup = QStringLiteral("0");
+        ASSERT_TRUE(launcher.start(request));
+        ASSERT_TRUE(waitForOutput("Done! The server is"));
+    }
+
+    void TearDown() override
+    {
+        if (!launcher.isRunning())
+            return;
+        host::CommandPort commands;
+        commands.sendStop();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !launcher.isRunning(); }, waitMs));
+    }
+
+    RelaySettings relaySettings() const
+    {
+        RelaySettings settings;
+        settings.relayServerAddress = QStringLiteral("127.0.0.1");
+        settings.apiSigningSalt = salt;
+        settings.relayControlPassword = QStringLiteral("control");
+        settings.playerRemovalDelay = std::chrono::milliseconds(500);
+        return settings;
+    }
+
+    bool waitForOutput(const QString &text)
+    {
+        return QTest::qWaitFor([&] { return output.contains(text); }, waitMs);
+    }
+
+    standin::RelayedServer *waitForListing()
+    {
+        const bool listed = QTest::qWaitFor([this] {
+            return relay.server(owner) && relay.server(owner)->keepAlives() > 0;
+        }, waitMs);
+        return listed ? relay.server(owner) : nullptr;
+    }
+
+    static bool waitForReply(const standin::GameClient &client, char firstByte, qsizetype after)
+    {
+        return QTest::qWaitFor([&] {
+            return client.received().size() > after && client.received().last().startsWith(firstByte);
+        }, waitMs);
+    }
+
+    test::MachineWidePortLock portLock;
+    test::ScopedAppFolders folders;
+    host::ServerLauncher launcher;
+    QString output;
+    standin::StandInRelay relay{{salt, QStringLiteral("control")}};
+    Controller controller{relay, folders.documentsPath()};
+    RelaySession session{relaySettings(), controller};
+    HostingRegistration hosting{controller, session};
+};
+
+TEST_F(RemotePlayTest, ARemotePlayerPlaysThroughTheRelayThenDirectly)
+{
+    hosting.worldStart();
+    standin::RelayedServer *server = waitForListing();
+    ASSERT_NE(server, nullptr);
+
+    standin::GameClient client({"p7", "Alex", "ses7"}, "127.0.0.1", server->joinPort(), remoteHost);
+    ASSERT_TRUE(client.isBound());
+    client.join();
+    ASSERT_TRUE(waitForOutput("Player Alex (p7) joined from port"));
+
+    client.sendDiscoveryPing();
+    ASSERT_TRUE(waitForReply(client, 0x1c, 0)); // the program's pong, back through the relay
+    EXPECT_TRUE(client.received().last().contains("MCPE;"));
+
+    // The relay asks the host to punch a hole; the player then talks to the host directly.
+    ASSERT_TRUE(server->requestHolePunch("p7"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.isDirect(); }, waitMs));
+    client.sendConnectionStart();
+    ASSERT_TRUE(waitForReply(client, 0x06, 1));
+    EXPECT_EQ(session.srvPlayers().size(), 2u);
+
+    // The relayed entry never started its connection and times out; replies now go direct.
+    ASSERT_TRUE(waitForOutput("was removed by the host"));
+    const qsizetype before = client.received().size();
+    client.sendDiscoveryPing();
+    ASSERT_TRUE(waitForReply(client, 0x1c, before));
+    EXPECT_GE(client.receivedDirectly(), 1);
+    EXPECT_EQ(server->forgedPackets(), 0);
+}
+
+TEST_F(RemotePlayTest, BannedEndsHostingWhileTheServerRunsAndStoppingDeletesTheListing)
+{
+    hosting.worldStart();
+    standin::RelayedServer *server = waitForListing();
+    ASSERT_NE(server, nullptr);
+    standin::GameClient client({"p8", "Blair", "ses8"}, "127.0.0.1", server->joinPort(), remoteHost);
+    client.join();
+    client.sendConnectionStart();
+    ASSERT_TRUE(waitForReply(client, 0x06, 0));
+
+    relay.ban(owner);
+    hosting.hostingHTMLRefresh();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !relay.server(owner); }, waitMs));
+    EXPECT_EQ(hosting.state(), HostingRegistration::State::Off);
+    EXPECT_EQ(session.srvPlayers().size(), 0u);
+    EXPECT_TRUE(launcher.isRunning());
+    EXPECT_FALSE(output.contains("Stopping the server"));
+
+    // Hosting again, then the owner stops the server: the listing goes.
+    hosting.worldStart();
+    ASSERT_NE(waitForListing(), nullptr);
+    hosting.worldEnd();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !relay.server(owner); }, waitMs));
+    EXPECT_EQ(controller.requests.count("deleteServer"), 2);
+}
+
+TEST_F(RemotePlayTest, TheRelayDropsForgedHostDatagrams)
+{
+    hosting.worldStart();
+    standin::RelayedServer *server = waitForListing();
+    ASSERT_NE(server, nullptr);
+    standin::GameClient client({"p9", "Casey", "ses9"}, "127.0.0.1", server->joinPort(), remoteHost);
+    client.join();
+    client.sendDiscoveryPing();
+    ASSERT_TRUE(waitForReply(client, 0x1c, 0));
+
+    // Signed with the wrong salt, from the host's own relay address family.
+    QUdpSocket forger;
+    const QByteArray forged = relayPacket("p9", RelayPacketType::RelayData, owner, "\x1c" "fake", "wrong");
+    forger.writeDatagram(forged, QHostAddress::LocalHost, server->relayPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->forgedPackets() == 1; }, waitMs));
+    EXPECT_FALSE(client.received().contains(QByteArray("\x1c" "fake")));
+}
+
+} // namespace
+} // namespace vq::online
