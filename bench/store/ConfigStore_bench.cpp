@@ -1,6 +1,7 @@
 // A save and a load of a store of 50 configurations, against the two bare key derivations that
 // every encrypted write pays, measured in the same run. Prints the ratio of the two.
 
+#include "bench/support/RecordingReporter.h"
 #include "store/ConfigStore.h"
 #include "store/EncryptedData.h"
 
@@ -14,8 +15,6 @@
 
 #include <array>
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -114,35 +113,18 @@ void twoKeyDerivations(benchmark::State &state)
 BENCHMARK(saveAndLoadFiftyConfigurations)->Unit(benchmark::kMillisecond);
 BENCHMARK(twoKeyDerivations)->Unit(benchmark::kMillisecond);
 
-// Remembers each benchmark's real time per iteration while printing as usual.
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    vq::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto store = reporter.times.find("saveAndLoadFiftyConfigurations");
-    const auto baseline = reporter.times.find("twoKeyDerivations");
-    if (store == reporter.times.end() || baseline == reporter.times.end() || baseline->second <= 0)
+    const auto ratio = reporter.ratio("saveAndLoadFiftyConfigurations", "twoKeyDerivations");
+    if (!ratio)
         return 1;
     std::printf("save + load of 50 configurations / two PBKDF2-HMAC-SHA1 derivations: %.2f\n",
-                store->second / baseline->second);
+                *ratio);
     return 0;
 }
