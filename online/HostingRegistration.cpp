@@ -39,7 +39,7 @@ void HostingRegistration::worldStart()
 
     const auto userId = m_host.signedInUserId();
     if (m_host.internetOn() && userId)
-        register_();
+        sendRegistration();
     else
         openRelay(defaultRelayPort, State::UnlistedRelay);
 
@@ -47,7 +47,7 @@ void HostingRegistration::worldStart()
         startIpHosting(*userId);
 }
 
-void HostingRegistration::register_()
+void HostingRegistration::sendRegistration()
 {
     ListingInputs inputs;
     inputs.configuration = m_host.selectedConfiguration();

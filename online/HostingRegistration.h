@@ -91,7 +91,7 @@ public:
     bool listingCheckRunning() const { return m_listingCheckTimer.isActive(); }
 
 private:
-    void register_();
+    void sendRegistration();
     void openRelay(std::uint16_t port, State state);
     void startIpHosting(const QString &userId);
     void stopTimers();

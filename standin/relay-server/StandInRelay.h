@@ -42,6 +42,8 @@ public:
 
     // The relay's control and channel ports on 127.0.0.1 (1025 and 1027 by default).
     bool listenControlPorts(quint16 controlPort, quint16 channelPort);
+    quint16 controlPort() const { return m_controlSocket.localPort(); }
+    quint16 channelPort() const { return m_channelSocket.localPort(); }
     // The relay of servers that run without a listing (port 60000 by default).
     RelayedServer *openUnlistedRelay(quint16 port);
 

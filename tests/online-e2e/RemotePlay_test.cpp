@@ -67,7 +67,8 @@ public:
     {
         return BroadcastAccount{owner, "Owner", "owner-session"};
     }
-    QString currentWifiAddress() override { return {}; }
+    // The device has Wi-Fi, so its own game client's LAN pings pass to the relay.
+    QString currentWifiAddress() override { return QStringLiteral("192.168.0.20"); }
     void sendConsoleCommand(const QString &message) override { m_commands.sendConsoleCommand(message); }
 
     QStringList requests;
@@ -106,7 +107,7 @@ protected:
         request.globals.permissionGroups = QStringLiteral(R"({"0":{"name":"Default"}})");
         request.globals.defaultPermissionGroup = QStringLiteral("0");
         ASSERT_TRUE(launcher.start(request));
-        ASSERT_TRUE(waitForOutput("Done! The server is"));
+        ASSERT_TRUE(waitForOutput("Done! The server is")) << output.toStdString();
     }
 
     void TearDown() override
@@ -231,6 +232,39 @@ TEST_F(RemotePlayTest, TheRelayDropsForgedHostDatagrams)
     forger.writeDatagram(forged, QHostAddress::LocalHost, server->relayPort());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->forgedPackets() == 1; }, waitMs));
     EXPECT_FALSE(client.received().contains(QByteArray("\x1c" "fake")));
+}
+
+TEST_F(RemotePlayTest, TheOwnersLanPingsReachTheRelayAsControlAndChannelDatagrams)
+{
+    ASSERT_TRUE(relay.listenControlPorts(0, 0));
+    RelaySettings settings = relaySettings();
+    settings.controlPort = relay.controlPort();
+    settings.channelPort = relay.channelPort();
+    RelaySession lan(settings, controller);
+    lan.openControlSocket();
+    lan.openRelay(HostingRegistration::defaultRelayPort); // makes the channel socket
+    ASSERT_TRUE(lan.openLanDiscoverySocket(QStringLiteral("127.0.0.1")));
+
+    QUdpSocket ownGameClient;
+    ASSERT_TRUE(ownGameClient.bind(QHostAddress::LocalHost, 0));
+    const QByteArray ping = QByteArray("\x01", 1) + QByteArray(8, '\0')
+                          + QByteArray::fromHex("00ffff00fefefefefdfdfdfd12345678");
+    ownGameClient.writeDatagram(ping, QHostAddress::LocalHost, lanDiscoveryPort);
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        return !relay.controlMessages().isEmpty() && !relay.channelDatagrams().isEmpty();
+    }, waitMs));
+    EXPECT_TRUE(relay.controlMessages().first().genuine);
+    EXPECT_EQ(relay.controlMessages().first().message,
+              QStringLiteral("B,%1,%2_vq_source,%2,IDENTITY/%2/Owner/owner-session|")
+                  .arg(ownGameClient.localPort())
+                  .arg(owner));
+    EXPECT_EQ(relay.channelDatagrams().first(), owner.toUtf8() + ',' + ping);
+
+    // A control message under another password is kept, and known as not genuine.
+    ownGameClient.writeDatagram(controlMessage("B,1", "not-the-password"), QHostAddress::LocalHost,
+                                relay.controlPort());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return relay.controlMessages().size() == 2; }, waitMs));
+    EXPECT_FALSE(relay.controlMessages().last().genuine);
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "tests/support/MachineWidePortLock.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QUdpSocket>
 
 namespace vq::test {
 
-// The hosted program's end of the command port, bound on loopback. Other test runs on the
-// machine may hold the port for a moment, so binding waits for it.
+// The hosted program's end of the command port, bound on loopback. It holds the machine-wide
+// port lock, so that end-to-end runs in other checkouts never find their program's port taken;
+// a run that ignores the lock may still hold the port for a moment, so binding waits for it.
 class ProgramCommandEnd
 {
 public:
@@ -16,6 +19,7 @@ public:
     QList<QByteArray> receive(qsizetype count);
 
 private:
+    MachineWidePortLock m_portLock;
     QUdpSocket m_socket;
 };
 
