@@ -4,10 +4,13 @@
 #include "app/tabViewController.h"
 #include "platform/AlertPresenter.h"
 #include "platform/Alert.h"
+#include "platform/AppPaths.h"
 #include "platform/ApplicationLifecycle.h"
+#include "platform/Keychain.h"
 #include "platform/MainWindow.h"
 #include "platform/MakerSettings.h"
 #include "platform/MemoryWarnings.h"
+#include "platform/VpnTunnelManager.h"
 
 #include <QApplication>
 
@@ -52,10 +55,12 @@ int main(int argc, char **argv)
     platform::MemoryPressureMonitor memoryPressure;
     memoryPressure.start();
 
-    // The VPN manager joins here with the connection to the maker's network; without one the
-    // preference check asks for access to the Vesk network.
+    // The tunnel to the maker's network; its profile is kept with the app's configuration.
+    platform::Keychain keychain;
+    platform::VpnTunnelManager vpnManager(
+        platform::AppPaths::configPath() + QStringLiteral("/vpn-profile.json"), keychain);
     platform::MainWindow window(
-        std::make_unique<app::tabViewController>(appDelegate, *settings, nullptr));
+        std::make_unique<app::tabViewController>(appDelegate, *settings, &vpnManager));
     window.setWindowTitle(QString::fromLatin1(app::appName));
     appDelegate.window = &window;
     platform::ApplicationLifecycle lifecycle(window);

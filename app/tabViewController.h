@@ -4,7 +4,9 @@
 #include "app/AppDelegate.h"
 #include "app/ContactLinks.h"
 #include "app/DocumentFiles.h"
+#include "app/NetworkConnection.h"
 #include "platform/Alert.h"
+#include "platform/Keychain.h"
 #include "platform/MakerSettings.h"
 #include "platform/TabBarController.h"
 #include "platform/VpnManager.h"
@@ -24,7 +26,8 @@ namespace vq::app {
 // (tabViewController_<subsystem>.cpp) and forwards to small service objects.
 class tabViewController : public platform::TabBarController,
                           public platform::AlertDelegate,
-                          private AlertRoutes
+                          private AlertRoutes,
+                          private NetworkConnectionController
 {
     Q_OBJECT
 public:
@@ -66,12 +69,15 @@ public:
     // --- Network alerts (tabViewController_networkAlerts.cpp) ---
     void showVPNAlert(int type, const QString &text) override;
 
+    // --- Connection to the maker's network (tabViewController_networkConnection.cpp) ---
+    void installVPN() override;
+    void connectVPN(int retry);
+    void applicationWillTerminate();
+
     // --- Not built yet (tabViewController_pending.cpp): each subsystem moves its methods into
     // its own tabViewController_<subsystem>.cpp ---
     void applicationWentBackground();
     void applicationBecameActive();
-    void applicationWillTerminate();
-    void installVPN() override;
     void checkForUpdates() override;
     void showChangeNicknamePrompt() override;
     void showManageFriends() override;
@@ -96,6 +102,10 @@ private:
     void openSupportMail() override;
     void endApp(int exitStatus) override;
 
+    // tabViewController_networkConnection.cpp
+    NetworkConnection *networkConnection();
+    void renewControlSocket() override; // relay (tabViewController_pending.cpp)
+
     // tabViewController.cpp
     void vpnPreferenceCheck(const QString &loadError);
     void createLoadingOverlay();
@@ -118,6 +128,8 @@ private:
     ContactLinks m_contactLinks;
     AlertDispatcher m_alertDispatcher;
     QPointer<platform::Alert> m_currentNetworkAlert;
+    platform::Keychain m_keychain;
+    std::unique_ptr<NetworkConnection> m_networkConnection; // made when first needed
     Terminator m_terminate;
 };
 

@@ -21,11 +21,11 @@ void notBuiltYet(const char *method)
 // Background keep-alive.
 void tabViewController::setUpKeepAlive() { notBuiltYet("setUpKeepAlive"); }
 void tabViewController::applicationWentBackground() { notBuiltYet("applicationWentBackground"); }
-void tabViewController::applicationBecameActive() { notBuiltYet("applicationBecameActive"); }
-void tabViewController::applicationWillTerminate() { notBuiltYet("applicationWillTerminate"); }
-
-// Connection to the maker's network.
-void tabViewController::installVPN() { notBuiltYet("installVPN"); }
+void tabViewController::applicationBecameActive()
+{
+    notBuiltYet("applicationBecameActive: ending the background task chain");
+    connectVPN(0);
+}
 
 // Core-files update.
 void tabViewController::checkForUpdates() { notBuiltYet("checkForUpdates"); }
@@ -37,6 +37,9 @@ void tabViewController::loadConfig() { notBuiltYet("loadConfig"); }
 void tabViewController::buildServerStatusView() { notBuiltYet("buildServerStatusView"); }
 void tabViewController::setVQState(int) { notBuiltYet("setVQState"); }
 void tabViewController::sendStop() { notBuiltYet("sendStop"); }
+
+// Relay.
+void tabViewController::renewControlSocket() { notBuiltYet("renewControlSocket"); }
 
 // Online hosting.
 void tabViewController::worldEnd() { notBuiltYet("worldEnd"); }

@@ -27,4 +27,9 @@ QString AppPaths::tempPath()
     return overriddenOr(tempOverrideVariable, QStandardPaths::TempLocation);
 }
 
+QString AppPaths::configPath()
+{
+    return overriddenOr(configOverrideVariable, QStandardPaths::AppConfigLocation);
+}
+
 } // namespace vq::platform

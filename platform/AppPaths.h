@@ -11,9 +11,12 @@ class AppPaths
 public:
     static constexpr const char *documentsOverrideVariable = "VARNOQUILL_DOCUMENTS_DIR";
     static constexpr const char *tempOverrideVariable = "VARNOQUILL_TEMP_DIR";
+    static constexpr const char *configOverrideVariable = "VARNOQUILL_CONFIG_DIR";
 
     static QString documentsPath();
     static QString tempPath();
+    // Where the app keeps what stands for the system's own settings (the VPN profile).
+    static QString configPath();
 };
 
 } // namespace vq::platform

@@ -4,6 +4,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QHash>
+
 namespace vq::platform {
 
 namespace {
@@ -15,6 +17,13 @@ bool meansNoSecretService(QKeychain::Error error)
 {
     return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented
            || error == QKeychain::OtherError;
+}
+
+// The items kept in memory, secrets by persistent reference.
+QHash<QByteArray, QByteArray> &memoryItems()
+{
+    static QHash<QByteArray, QByteArray> items;
+    return items;
 }
 
 template<typename Result, typename Value>
@@ -73,8 +82,8 @@ void Keychain::runSystemJob(QKeychain::Job *job, std::function<void()> inMemory,
 void Keychain::write(const KeychainItem &item, const QByteArray &secret, Done done)
 {
     const QByteArray reference = referenceOf(item);
-    auto inMemory = [this, reference, secret, done] {
-        m_memoryItems.insert(reference, secret);
+    auto inMemory = [reference, secret, done] {
+        memoryItems().insert(reference, secret);
         completeLater(done, true);
     };
     if (usesMemory()) {
@@ -92,8 +101,8 @@ void Keychain::write(const KeychainItem &item, const QByteArray &secret, Done do
 void Keychain::remove(const KeychainItem &item, Done done)
 {
     const QByteArray reference = referenceOf(item);
-    auto inMemory = [this, reference, done] {
-        m_memoryItems.remove(reference);
+    auto inMemory = [reference, done] {
+        memoryItems().remove(reference);
         completeLater(done, true);
     };
     if (usesMemory()) {
@@ -111,9 +120,9 @@ void Keychain::remove(const KeychainItem &item, Done done)
 void Keychain::read(const KeychainItem &item, SecretResult result)
 {
     const QByteArray reference = referenceOf(item);
-    auto inMemory = [this, reference, result] {
-        const auto found = m_memoryItems.constFind(reference);
-        completeLater(result, found == m_memoryItems.cend() ? std::optional<QByteArray>()
+    auto inMemory = [reference, result] {
+        const auto found = memoryItems().constFind(reference);
+        completeLater(result, found == memoryItems().cend() ? std::optional<QByteArray>()
                                                             : std::optional(*found));
     };
     if (usesMemory()) {

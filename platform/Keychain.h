@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -24,7 +23,8 @@ struct KeychainItem
 };
 
 // The app's keychain over the system's secret service. When no secret service runs, the items
-// live in memory for the life of the process; they are never written to a plain file.
+// live in memory for the life of the process, shared by every keychain of the process as the
+// system's would be; they are never written to a plain file. Main thread only.
 // Items are found again through a persistent reference: opaque bytes that name the item (not
 // its secret) and stay valid across launches. All completions run on the main thread.
 class Keychain : public QObject
@@ -64,7 +64,6 @@ private:
 
     Storage m_storage;
     bool m_noSecretService = false;
-    QHash<QByteArray, QByteArray> m_memoryItems; // secrets by persistent reference
 };
 
 } // namespace vq::platform

@@ -1,5 +1,5 @@
 // The stand-in VPN service as a program for the local run:
-//   vq-vpn-service [--settings PATH]
+//   varnoquill-standin-vpn [--settings PATH]
 // It serves the maker's settings' vpnServerHost ("127.0.0.1" or "127.0.0.1:port") with their
 // vpnSharedSecret, prints the port it listens on, then takes commands on its standard input,
 // one per line: refuse, accept, drop, blip, unreachable, reachable.
@@ -34,12 +34,12 @@ void obey(VpnService &service, const QByteArray &command)
     else if (command == "reachable")
         service.setReachable(true);
     else
-        QTextStream(stderr) << "vq-vpn-service: unknown command " << command << Qt::endl;
+        QTextStream(stderr) << "varnoquill-standin-vpn: unknown command " << command << Qt::endl;
 }
 
 int failWith(const QString &message)
 {
-    QTextStream(stderr) << "vq-vpn-service: " << message << Qt::endl;
+    QTextStream(stderr) << "varnoquill-standin-vpn: " << message << Qt::endl;
     return 1;
 }
 
@@ -69,7 +69,8 @@ int main(int argc, char **argv)
     service.setIdentity(settings->vpnServerHost());
     if (!service.listen(address->port))
         return failWith(QStringLiteral("cannot listen on port %1").arg(address->port));
-    QTextStream(stdout) << "vq-vpn-service listening on 127.0.0.1:" << service.port() << Qt::endl;
+    QTextStream(stdout) << "varnoquill-standin-vpn listening on 127.0.0.1:" << service.port()
+                        << Qt::endl;
 
     QFile commands;
     if (!commands.open(STDIN_FILENO, QIODevice::ReadOnly))

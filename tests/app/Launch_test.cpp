@@ -36,6 +36,7 @@ protected:
         environment.insert(QStringLiteral("VARNOQUILL_TRACE_ALERTS"), QStringLiteral("1"));
         environment.insert(QStringLiteral("VARNOQUILL_DOCUMENTS_DIR"), run.filePath(QStringLiteral("Documents")));
         environment.insert(QStringLiteral("VARNOQUILL_TEMP_DIR"), run.filePath(QStringLiteral("tmp")));
+        environment.insert(QStringLiteral("VARNOQUILL_CONFIG_DIR"), run.filePath(QStringLiteral("Config")));
         app.setProcessEnvironment(environment);
         app.start(QStringLiteral(VQ_APP_BINARY), {});
         ASSERT_TRUE(app.waitForStarted());

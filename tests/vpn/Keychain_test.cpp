@@ -67,6 +67,20 @@ INSTANTIATE_TEST_SUITE_P(Storages, KeychainTest,
                          ::testing::Values(Keychain::Storage::MemoryOnly,
                                            Keychain::Storage::SystemWithMemoryFallback));
 
+TEST(KeychainMemory, isSharedByTheKeychainsOfTheProcess)
+{
+    const KeychainItem item{QStringLiteral("vq-test-shared"), QStringLiteral("s")};
+    Keychain writer(Keychain::Storage::MemoryOnly);
+    Keychain reader(Keychain::Storage::MemoryOnly);
+    bool written = false;
+    writer.write(item, "shared", [&](bool ok) { written = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written; }));
+    std::optional<QByteArray> secret;
+    reader.secret(Keychain::referenceOf(item), [&](auto found) { secret = found; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secret.has_value(); }));
+    EXPECT_EQ(secret, QByteArray("shared"));
+}
+
 TEST(KeychainReference, isStableAndRejectsForeignBytes)
 {
     const KeychainItem item{QStringLiteral("VPN:x/y"), QStringLiteral("s")};
