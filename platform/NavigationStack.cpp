@@ -61,6 +61,8 @@ QWidget *NavigationStack::loadView()
     m_back = new QToolButton(bar);
     connect(m_back, &QToolButton::clicked, this, [this] { popScreen(true); });
     row->addWidget(m_back);
+    m_leftSlot = new QHBoxLayout;
+    row->addLayout(m_leftSlot);
     m_titleSlot = new QHBoxLayout;
     m_title = new QLabel(bar);
     QFont bold = m_title->font();
@@ -69,6 +71,8 @@ QWidget *NavigationStack::loadView()
     m_title->setAlignment(Qt::AlignCenter);
     m_titleSlot->addWidget(m_title);
     row->addLayout(m_titleSlot, 1);
+    m_rightSlot = new QHBoxLayout;
+    row->addLayout(m_rightSlot);
     column->addWidget(bar);
 
     m_pages = new QStackedWidget(view);
@@ -135,19 +139,26 @@ void NavigationStack::updateBar()
         m_back->setText(QStringLiteral("< %1").arg(previous.isEmpty() ? tr("Back") : previous));
     }
     QWidget *titleView = topScreen()->titleView();
-    if (m_shownTitleView && m_shownTitleView != titleView
-        && m_shownTitleView->parentWidget() == m_title->parentWidget()) {
-        m_titleSlot->removeWidget(m_shownTitleView);
-        m_shownTitleView->hide();
-    }
-    m_shownTitleView = titleView;
-    if (titleView) {
-        if (m_titleSlot->indexOf(titleView) < 0)
-            m_titleSlot->addWidget(titleView);
-        titleView->show();
-    }
+    showInSlot(m_titleSlot, m_shownTitleView, titleView);
+    showInSlot(m_leftSlot, m_shownLeftItem, topScreen()->leftBarItem());
+    showInSlot(m_rightSlot, m_shownRightItem, topScreen()->rightBarItem());
     m_title->setVisible(!titleView);
     m_title->setText(topScreen()->title());
+}
+
+void NavigationStack::showInSlot(QHBoxLayout *slot, QPointer<QWidget> &shown, QWidget *item)
+{
+    // A view another bar has taken since is left where it is.
+    if (shown && shown != item && slot->indexOf(shown) >= 0) {
+        slot->removeWidget(shown);
+        shown->hide();
+    }
+    shown = item;
+    if (item) {
+        if (slot->indexOf(item) < 0)
+            slot->addWidget(item);
+        item->show();
+    }
 }
 
 } // namespace vq::platform

@@ -37,6 +37,8 @@ private:
     void replaceTop(const std::function<void()> &change);
     void showTop();
     void updateBar();
+    // Shows `item` in `slot` in place of the view shown there before.
+    void showInSlot(QHBoxLayout *slot, QPointer<QWidget> &shown, QWidget *item);
 
     std::vector<std::unique_ptr<Screen>> m_screens;
     QStackedWidget *m_pages = nullptr;
@@ -44,6 +46,10 @@ private:
     QLabel *m_title = nullptr;
     QHBoxLayout *m_titleSlot = nullptr;
     QPointer<QWidget> m_shownTitleView;
+    QHBoxLayout *m_leftSlot = nullptr;
+    QPointer<QWidget> m_shownLeftItem;
+    QHBoxLayout *m_rightSlot = nullptr;
+    QPointer<QWidget> m_shownRightItem;
 };
 
 } // namespace vq::platform

@@ -66,6 +66,28 @@ void Screen::setTitleView(QWidget *view)
     emit navigationItemChanged();
 }
 
+QWidget *Screen::leftBarItem() const
+{
+    return m_leftBarItem;
+}
+
+void Screen::setLeftBarItem(QWidget *item)
+{
+    m_leftBarItem = item;
+    emit navigationItemChanged();
+}
+
+QWidget *Screen::rightBarItem() const
+{
+    return m_rightBarItem;
+}
+
+void Screen::setRightBarItem(QWidget *item)
+{
+    m_rightBarItem = item;
+    emit navigationItemChanged();
+}
+
 bool Screen::isOnScreen() const
 {
     return m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing;

@@ -34,6 +34,11 @@ public:
     // A view shown in the navigation bar in place of the title while this screen is on top.
     QWidget *titleView() const;
     void setTitleView(QWidget *view);
+    // Views at the left and right ends of the navigation bar while this screen is on top.
+    QWidget *leftBarItem() const;
+    void setLeftBarItem(QWidget *item);
+    QWidget *rightBarItem() const;
+    void setRightBarItem(QWidget *item);
 
     bool isOnScreen() const;
 
@@ -55,7 +60,7 @@ public:
     void endAppearance();
 
 signals:
-    // The title or the title view changed.
+    // The title, the title view or a bar item changed.
     void navigationItemChanged();
 
 protected:
@@ -79,6 +84,8 @@ private:
     QPointer<QWidget> m_view;
     QString m_title;
     QPointer<QWidget> m_titleView;
+    QPointer<QWidget> m_leftBarItem;
+    QPointer<QWidget> m_rightBarItem;
     Appearance m_appearance = Appearance::Disappeared;
     Screen *m_parentScreen = nullptr;
     std::unique_ptr<Screen> m_presented;
