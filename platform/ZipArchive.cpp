@@ -1,0 +1,155 @@
+#include "platform/ZipArchive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unzip.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <optional>
+
+namespace vq::platform {
+
+namespace {
+
+struct UnzipCloser
+{
+    void operator()(void *archive) const { unzClose(archive); }
+};
+using UnzipHandle = std::unique_ptr<void, UnzipCloser>;
+
+struct Entry
+{
+    QString name; // with "/" separators
+    bool isDirectory = false;
+    bool isSymbolicLink = false;
+};
+
+constexpr unsigned long unixModeShift = 16;
+
+std::optional<Entry> currentEntry(void *archive)
+{
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return std::nullopt;
+    QByteArray rawName(static_cast<qsizetype>(info.size_filename), '\0');
+    if (unzGetCurrentFileInfo64(archive, &info, rawName.data(), info.size_filename, nullptr, 0,
+                                nullptr, 0)
+        != UNZ_OK)
+        return std::nullopt;
+    Entry entry;
+    entry.name = QString::fromUtf8(rawName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    entry.isDirectory = entry.name.endsWith(QLatin1Char('/'));
+    const auto unixMode = static_cast<mode_t>(info.external_fa >> unixModeShift);
+    entry.isSymbolicLink = S_ISLNK(unixMode);
+    return entry;
+}
+
+// Calls visit for every entry in order; false when the walk stopped early or the archive is
+// damaged.
+template<typename Visit>
+bool forEachEntry(void *archive, Visit visit)
+{
+    int status = unzGoToFirstFile(archive);
+    for (; status == UNZ_OK; status = unzGoToNextFile(archive)) {
+        const std::optional<Entry> entry = currentEntry(archive);
+        if (!entry || !visit(*entry))
+            return false;
+    }
+    return status == UNZ_END_OF_LIST_OF_FILE;
+}
+
+bool isWithin(const QString &canonicalFolder, const QString &canonicalPath)
+{
+    return canonicalPath == canonicalFolder
+        || canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
+// The nearest existing folder on the way to the entry must lie inside the root: a link that
+// already stands in the destination could otherwise lead the write elsewhere.
+bool resolvesInside(const QString &root, const QString &folder)
+{
+    QFileInfo existing(folder);
+    while (!existing.exists())
+        existing = QFileInfo(existing.path());
+    return isWithin(root, existing.canonicalFilePath());
+}
+
+QString folderOf(const QString &root, const Entry &entry)
+{
+    const QString target = root + QLatin1Char('/') + entry.name;
+    return entry.isDirectory ? target : QFileInfo(target).path();
+}
+
+bool staysInside(const QString &root, const Entry &entry)
+{
+    if (entry.isSymbolicLink || entry.name.isEmpty() || entry.name.startsWith(QLatin1Char('/')))
+        return false;
+    const bool hasDrive = entry.name.size() >= 2 && entry.name[1] == QLatin1Char(':');
+    return !hasDrive && !entry.name.split(QLatin1Char('/')).contains(QStringLiteral(".."))
+        && resolvesInside(root, folderOf(root, entry));
+}
+
+bool writeCurrentEntry(void *archive, const QString &target)
+{
+    if (unzOpenCurrentFile(archive) != UNZ_OK)
+        return false;
+    // A link already standing at the target is replaced, never followed.
+    if (QFileInfo(target).isSymLink())
+        QFile::remove(target);
+    QSaveFile file(target);
+    bool ok = file.open(QIODevice::WriteOnly);
+    char buffer[64 * 1024];
+    while (ok) {
+        const int read = unzReadCurrentFile(archive, buffer, sizeof buffer);
+        if (read <= 0) {
+            ok = read == 0;
+            break;
+        }
+        ok = file.write(buffer, read) == read;
+    }
+    // Closing checks the entry's CRC once it has been read to the end.
+    ok = unzCloseCurrentFile(archive) == UNZ_OK && ok;
+    return ok && file.commit();
+}
+
+} // namespace
+
+ZipArchive::Result ZipArchive::unzip(const QString &archivePath, const QString &destination,
+                                     ZipArchiveDelegate *delegate)
+{
+    const UnzipHandle archive(unzOpen64(QFile::encodeName(archivePath).constData()));
+    if (!archive)
+        return Result::NotAnArchive;
+
+    if (!QDir().mkpath(destination))
+        return Result::WriteFailed;
+    const QString root = QFileInfo(destination).canonicalFilePath();
+
+    bool safe = true;
+    const bool readable = forEachEntry(archive.get(), [&](const Entry &entry) {
+        return safe = staysInside(root, entry);
+    });
+    if (!safe)
+        return Result::UnsafeEntry;
+    if (!readable)
+        return Result::NotAnArchive;
+
+    const bool written = forEachEntry(archive.get(), [&](const Entry &entry) {
+        if (!QDir().mkpath(folderOf(root, entry)))
+            return false;
+        return entry.isDirectory
+            || writeCurrentEntry(archive.get(), root + QLatin1Char('/') + entry.name);
+    });
+    if (!written)
+        return Result::WriteFailed;
+
+    if (delegate)
+        delegate->zipArchiveDidUnzip(archivePath, destination);
+    return Result::Unpacked;
+}
+
+} // namespace vq::platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace vq::store {
+
+// Why a request did not yield a JSON reply.
+struct ApiError
+{
+    enum class Kind { Transport, Parse };
+    Kind kind = Kind::Transport;
+    QString message;
+
+    friend bool operator==(const ApiError &, const ApiError &) = default;
+};
+
+// What one reply of the account API means for the client, read in the API's fixed order.
+struct ApiReply
+{
+    enum class Outcome {
+        Deliver,   // hand data, raw and error to the caller's completion
+        SignedOut, // the account signed in elsewhere: the app ends, the caller hears nothing
+        Drop,      // "NOK" or an unknown status: the caller hears nothing
+    };
+
+    Outcome outcome = Outcome::Drop;
+    QString data;
+    QByteArray raw;
+    std::optional<ApiError> error;
+    std::optional<QString> session;   // a new session id, whatever the status
+    QString location;                 // with SignedOut: where the other sign-in happened
+
+    static ApiReply interpret(const QByteArray &contentType, const QByteArray &body,
+                              const std::optional<ApiError> &transportError);
+};
+
+} // namespace vq::store
