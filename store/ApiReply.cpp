@@ -59,7 +59,8 @@ ApiReply ApiReply::interpret(const QByteArray &contentType, const QByteArray &bo
         reply.outcome = Outcome::Deliver;
         reply.data = textOf(object.value(QStringLiteral("data")));
     } else if (status.toString() == QLatin1String("NOK")
-               && object.value(QStringLiteral("vqstatus")).toString() == QLatin1String("LOGGED OUT")) {
+               && object.value(QStringLiteral("vqstatus")).toString()
+                   == QLatin1String("LOGGED OUT")) {
         reply.outcome = Outcome::SignedOut;
         reply.location = textOf(object.value(QStringLiteral("location")));
     }

@@ -184,9 +184,12 @@ bool AccountService::handleRequest(const QHttpServerRequest &request, QTcpSocket
 {
     const QUrl url = request.url();
     ReceivedRequest received;
-    received.target = url.path(QUrl::FullyEncoded) + QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    received.target
+        = url.path(QUrl::FullyEncoded) + QLatin1Char('?') + url.query(QUrl::FullyEncoded);
     for (const auto &[key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
         received.query.insert(key, value);
+    for (const auto &[name, value] : request.headers())
+        received.headers.append({name, value});
 
     std::optional<QString> issuedSession;
     Answer reply = answer(received);
@@ -206,7 +209,8 @@ void AccountService::missingHandler(const QHttpServerRequest &, QTcpSocket *sock
 
 Answer AccountService::answer(ReceivedRequest &received)
 {
-    const QStringList path = received.target.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'));
+    const QStringList path
+        = received.target.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'));
     const qsizetype signatureAt = received.target.lastIndexOf(QStringLiteral("&md="));
     if (path.size() != 3 || path[1] != m_keys.pathToken || signatureAt < 0)
         return Answer::nok();

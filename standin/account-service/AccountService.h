@@ -32,6 +32,7 @@ struct ReceivedRequest
     QString name;
     QString target;                  // path and query exactly as sent
     QMap<QString, QString> query;    // decoded query items, md, ses and sesL among them
+    QList<std::pair<QByteArray, QByteArray>> headers;
     bool accepted = false;           // path token, signature and session were good
 };
 

@@ -74,7 +74,8 @@ bool ZipWriter::writeFolder(const QString &folder, const QString &archivePath)
     while (files.hasNext()) {
         const QString path = files.next();
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !writer.addFile(root.relativeFilePath(path), file.readAll()))
+        if (!file.open(QIODevice::ReadOnly)
+            || !writer.addFile(root.relativeFilePath(path), file.readAll()))
             return false;
     }
     return writer.close();

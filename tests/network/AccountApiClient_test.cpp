@@ -99,7 +99,8 @@ TEST_F(AccountApiClientTest, AnAwkwardValueArrivesAsOneSignedValue)
 
 TEST_F(AccountApiClientTest, EqualRequestsDifferInRsessionAndSignature)
 {
-    account.service().addHandler(QStringLiteral("ping"), [](const auto &) { return Answer::ok({}); });
+    account.service().addHandler(QStringLiteral("ping"),
+                                 [](const auto &) { return Answer::ok({}); });
     call(QStringLiteral("ping"));
     call(QStringLiteral("ping"));
     const auto &requests = account.service().requests();
@@ -115,7 +116,8 @@ TEST_F(AccountApiClientTest, BadSignatureIsRefusedByTheService)
     auto settings = account.clientSettings();
     settings.keys.signingSalt = QStringLiteral("wrong");
     client = std::make_unique<AccountApiClient>(settings, account.identity());
-    account.service().addHandler(QStringLiteral("ping"), [](const auto &) { return Answer::ok({}); });
+    account.service().addHandler(QStringLiteral("ping"),
+                                 [](const auto &) { return Answer::ok({}); });
 
     Received received;
     client->sendServerRequest(QStringLiteral("ping"), QVariantMap{},
@@ -202,7 +204,8 @@ TEST_F(AccountApiClientTest, LoggedOutSignalsWithTheLocationAndSkipsTheCompletio
 
 TEST_F(AccountApiClientTest, RequestFromAWorkerThreadCompletesOnTheMainThread)
 {
-    account.service().addHandler(QStringLiteral("ping"), [](const auto &) { return Answer::ok({}); });
+    account.service().addHandler(QStringLiteral("ping"),
+                                 [](const auto &) { return Answer::ok({}); });
     Received received;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         client->sendServerRequest(QStringLiteral("ping"), QVariantMap{},

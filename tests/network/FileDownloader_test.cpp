@@ -104,7 +104,8 @@ TEST_P(Downloads, ReportThroughTheFourCallbacks)
 
     EXPECT_EQ(events.count(QStringLiteral("completion")), 1);
     EXPECT_EQ(events.constLast(), QStringLiteral("completion"));
-    EXPECT_EQ(events.contains(QStringLiteral("response")), c.responds) << events.join(u' ').toStdString();
+    EXPECT_EQ(events.contains(QStringLiteral("response")), c.responds)
+        << events.join(u' ').toStdString();
     EXPECT_EQ(events.contains(QStringLiteral("error")), c.fails) << events.join(u' ').toStdString();
     if (c.fails) {
         const auto error = events.indexOf(QStringLiteral("error"));
