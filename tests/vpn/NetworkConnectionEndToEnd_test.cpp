@@ -114,6 +114,20 @@ TEST_F(NetworkConnectionEndToEnd, nextLaunchInstallsAgainWithoutAsking)
     EXPECT_FALSE(shownTitles.contains(accessTitle));
 }
 
+TEST_F(NetworkConnectionEndToEnd, repeatedConnectedReportShowsNoSecondAlert)
+{
+    launch();
+    Alert *access = awaitAlert(accessTitle);
+    ASSERT_TRUE(access);
+    access->clickButton(0);
+    Alert *connected = awaitAlert(connectedTitle);
+    ASSERT_TRUE(connected);
+    emit vpn.statusChanged(); // "connected" once more
+    QTest::qWait(200);
+    EXPECT_EQ(AlertPresenter::instance().topAlert(), connected);
+    EXPECT_EQ(shownTitles.count(connectedTitle), 1);
+}
+
 TEST_F(NetworkConnectionEndToEnd, becomingActiveWhileConnectedChangesNothing)
 {
     connectAtFirstLaunch();
