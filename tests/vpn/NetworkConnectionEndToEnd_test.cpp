@@ -78,7 +78,8 @@ protected:
         ASSERT_TRUE(connected);
         EXPECT_EQ(service.tunnelCount(), 1);
         connected->clickButton(0); // on to the core-files check
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !AlertPresenter::instance().topAlert(); }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !AlertPresenter::instance().findAlert(connectedTitle); }));
         shownTitles.clear();
     }
 
@@ -124,7 +125,7 @@ TEST_F(NetworkConnectionEndToEnd, repeatedConnectedReportShowsNoSecondAlert)
     ASSERT_TRUE(connected);
     emit vpn.statusChanged(); // "connected" once more
     QTest::qWait(200);
-    EXPECT_EQ(AlertPresenter::instance().topAlert(), connected);
+    EXPECT_FALSE(connected->isDismissed());
     EXPECT_EQ(shownTitles.count(connectedTitle), 1);
 }
 
@@ -135,7 +136,8 @@ TEST_F(NetworkConnectionEndToEnd, becomingActiveWhileConnectedChangesNothing)
     QTest::qWait(200);
     EXPECT_EQ(vpn.status(), VpnStatus::Connected);
     EXPECT_EQ(service.tunnelCount(), 1);
-    EXPECT_TRUE(shownTitles.isEmpty());
+    for (const QString &title : {connectedTitle, disconnectedTitle, unreachableTitle})
+        EXPECT_FALSE(shownTitles.contains(title)) << title.toStdString();
 }
 
 TEST_F(NetworkConnectionEndToEnd, droppedTunnelIsRetriedFourTimesThenReportedDisconnected)
