@@ -5,15 +5,23 @@
 #include "online/RelaySession.h"
 #include "standin/game-client/GameClient.h"
 #include "standin/hosted-program/CorePacker.h"
+#include "standin/account-service/AccountService.h"
+#include "standin/relay-server/RelayAccountHandlers.h"
 #include "standin/relay-server/StandInRelay.h"
+#include "standin/tls/TestCertificates.h"
+#include "store/AccountApiClient.h"
 #include "tests/support/MachineWidePortLock.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QJsonDocument>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vq::online {
 namespace {
@@ -24,13 +32,13 @@ const QString salt = QStringLiteral("relay-signing-salt");
 const QString password = QStringLiteral("sample,password0123456789");
 const QString remoteHost = QStringLiteral("127.0.0.2");
 
-// The central controller's part in hosting, with the stand-in relay answering the account
-// requests in place of the account service.
+// The central controller's part in hosting: its account requests go through the account API
+// client to the stand-in account service, which answers them through the stand-in relay.
 class Controller : public HostingHost, public RelayHost
 {
 public:
-    Controller(standin::StandInRelay &relay, const QString &documents)
-        : m_relay(relay), m_documents(documents)
+    Controller(store::AccountApiClient &api, const QString &documents)
+        : m_api(api), m_documents(documents)
     {
     }
 
@@ -48,19 +56,12 @@ public:
     void sendServerRequest(const QString &name, const QVariantMap &parameters,
                            ReplyHandler onReply) override
     {
-        QMap<QString, QString> texts;
-        for (auto it = parameters.begin(); it != parameters.end(); ++it)
-            texts.insert(it.key(), it.value().toString());
-        requests << name;
-        // Replies come later, from the event loop, as the account client delivers them.
-        QTimer::singleShot(0, &m_relay, [this, name, texts, onReply] {
-            const QString data = name == "insertServer" ? m_relay.insertServer(texts)
-                               : name == "ping"         ? m_relay.ping(texts)
-                               : name == "deleteServer" ? m_relay.deleteServer(texts)
-                                                        : m_relay.startServerIp(texts);
-            if (onReply)
-                onReply(data);
-        });
+        m_api.sendServerRequest(name, parameters,
+                                [onReply](const QString &data, const QByteArray &,
+                                          const std::optional<store::ApiError> &error) {
+                                    if (!error && onReply)
+                                        onReply(data);
+                                });
     }
 
     std::optional<BroadcastAccount> signedInAccount() override
@@ -71,12 +72,49 @@ public:
     QString currentWifiAddress() override { return QStringLiteral("192.168.0.20"); }
     void sendConsoleCommand(const QString &message) override { m_commands.sendConsoleCommand(message); }
 
-    QStringList requests;
-
 private:
-    standin::StandInRelay &m_relay;
+    store::AccountApiClient &m_api;
     QString m_documents;
     host::CommandPort m_commands;
+};
+
+// The stand-in account service over HTTPS on a free loopback port, with the relay's handlers.
+class AccountSide
+{
+public:
+    explicit AccountSide(standin::StandInRelay &relay)
+        : m_service(standin::AccountServiceKeys{pathToken, salt})
+    {
+        const auto certificates = standin::TestCertificates::generate();
+        certificates.writeTo(m_tlsFolder.path());
+        m_port = m_service.listenTls(QSslCertificate(certificates.serverCertificate),
+                                     QSslKey(certificates.serverKey, QSsl::Ec));
+        standin::addRelayHandlers(m_service, relay);
+    }
+
+    store::AccountApiSettings clientSettings() const
+    {
+        store::AccountApiSettings settings;
+        settings.host = QStringLiteral("127.0.0.1:%1").arg(m_port);
+        settings.keys = {pathToken, salt};
+        settings.caCertificateFile =
+            m_tlsFolder.filePath(QLatin1String(standin::TestCertificates::caFileName));
+        return settings;
+    }
+
+    // How many requests of that name the service took.
+    qsizetype count(const QString &name) const
+    {
+        return std::ranges::count_if(m_service.requests(), [&name](const standin::ReceivedRequest &request) {
+            return request.accepted && request.name == name;
+        });
+    }
+
+private:
+    static inline const QString pathToken = QStringLiteral("t0k3nt0k3nt0k3nt0k3nt0k3n1");
+    QTemporaryDir m_tlsFolder;
+    standin::AccountService m_service;
+    quint16 m_port = 0;
 };
 
 class RemotePlayTest : public ::testing::Test
@@ -154,7 +192,11 @@ protected:
     host::ServerLauncher launcher;
     QString output;
     standin::StandInRelay relay{{salt, QStringLiteral("control")}};
-    Controller controller{relay, folders.documentsPath()};
+    AccountSide account{relay};
+    store::AccountApiClient api{account.clientSettings(),
+                                {QStringLiteral("Owner's Phone"), QStringLiteral("com.vesk.varnoquill"),
+                                 QStringLiteral("1.0")}};
+    Controller controller{api, folders.documentsPath()};
     RelaySession session{relaySettings(), controller};
     HostingRegistration hosting{controller, session};
 };
@@ -213,7 +255,9 @@ TEST_F(RemotePlayTest, BannedEndsHostingWhileTheServerRunsAndStoppingDeletesTheL
     ASSERT_NE(waitForListing(), nullptr);
     hosting.worldEnd();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !relay.server(owner); }, waitMs));
-    EXPECT_EQ(controller.requests.count("deleteServer"), 2);
+    EXPECT_EQ(account.count("deleteServer"), 2);
+    EXPECT_EQ(account.count("insertServer"), 2);
+    EXPECT_EQ(account.count("ping"), 1);
 }
 
 TEST_F(RemotePlayTest, TheRelayDropsForgedHostDatagrams)
