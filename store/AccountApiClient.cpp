@@ -1,6 +1,7 @@
 #include "store/AccountApiClient.h"
 
 #include "platform/MainThread.h"
+#include "platform/MakerSettings.h"
 
 #include <QNetworkReply>
 #include <QPointer>
@@ -33,6 +34,15 @@ bool isTlsFailure(QNetworkReply::NetworkError error)
 }
 
 } // namespace
+
+AccountApiSettings AccountApiSettings::fromMakerSettings(const platform::MakerSettings &settings)
+{
+    AccountApiSettings api;
+    api.host = settings.apiHost();
+    api.keys = {settings.apiPathToken(), settings.apiSigningSalt()};
+    api.caCertificateFile = settings.apiCaCertificateFile();
+    return api;
+}
 
 QString SignedOutAlert::title()
 {

@@ -11,6 +11,10 @@
 #include <functional>
 #include <optional>
 
+namespace vq::platform {
+class MakerSettings;
+}
+
 namespace vq::store {
 
 // Where the account API lives and how it is signed: the maker's settings.
@@ -20,6 +24,8 @@ struct AccountApiSettings
     ApiSigningKeys keys;
     QString caCertificateFile;    // extra CA to trust besides the system's; empty for none
     std::chrono::milliseconds timeout{10000};
+
+    static AccountApiSettings fromMakerSettings(const platform::MakerSettings &settings);
 };
 
 // The texts of the alert that a reply of a sign-in on another device asks for; its button

@@ -6,7 +6,6 @@
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
@@ -78,17 +77,6 @@ void write(QTcpSocket *socket, const Answer &answer, const std::optional<QString
 }
 
 } // namespace
-
-std::optional<AccountServiceKeys> AccountServiceKeys::fromSettingsFile(const QString &path)
-{
-    const QSettings settings(path, QSettings::IniFormat);
-    AccountServiceKeys keys{settings.value(QStringLiteral("apiPathToken")).toString(),
-                            settings.value(QStringLiteral("apiSigningSalt")).toString()};
-    if (settings.status() != QSettings::NoError || keys.pathToken.isEmpty()
-        || keys.signingSalt.isEmpty())
-        return std::nullopt;
-    return keys;
-}
 
 Answer Answer::ok(const QString &data)
 {

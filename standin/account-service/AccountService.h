@@ -17,13 +17,11 @@ class QSslKey;
 
 namespace vq::standin {
 
-// The values the service shares with the app: read from the maker's settings file.
+// The values the service shares with the app, as in the maker's settings.
 struct AccountServiceKeys
 {
     QString pathToken;
     QString signingSalt;
-
-    static std::optional<AccountServiceKeys> fromSettingsFile(const QString &path);
 };
 
 // One request as it arrived, kept for the tests.

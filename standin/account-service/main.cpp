@@ -1,21 +1,28 @@
-// The stand-in account server for the local run. Its keys come from the maker's settings file
-// (VARNOQUILL_SETTINGS), never from the command line.
+// The stand-in account server as a program for the local run:
+//   varnoquill-standin-account [--settings PATH] [--core-folder DIR --core-version V
+//                              [--core-message TEXT]]
+// It serves the maker's settings' apiHost ("127.0.0.1" or "127.0.0.1:port") over HTTPS with a
+// certificate of a test CA made fresh for this run, and writes that CA to the settings'
+// apiCaCertificateFile, so that the app trusts this run's server and nothing else.
+#include "platform/MakerSettings.h"
 #include "standin/account-service/AccountService.h"
+#include "standin/tls/TestCertificates.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
-
-#include <cstdio>
+#include <QTextStream>
+#include <QUrl>
 
 namespace {
 
-QByteArray readFile(const QString &path)
+constexpr int httpsPort = 443;
+
+int failWith(const QString &message)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QTextStream(stderr) << "varnoquill-standin-account: " << message << Qt::endl;
+    return 1;
 }
 
 } // namespace
@@ -24,15 +31,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Stand-in account server"));
+    parser.setApplicationDescription(QStringLiteral("Stand-in account server on loopback"));
     parser.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."),
-                                  QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption certificate(QStringLiteral("certificate"),
-                                         QStringLiteral("Server certificate (PEM)."),
-                                         QStringLiteral("file"));
-    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Server key (PEM)."),
-                                 QStringLiteral("file"));
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"), QStringLiteral("The maker's settings file."),
+        QStringLiteral("path"), vq::platform::MakerSettings::path());
     const QCommandLineOption coreFolder(QStringLiteral("core-folder"),
                                         QStringLiteral("Folder of the core files to hand out."),
                                         QStringLiteral("folder"));
@@ -42,29 +45,31 @@ int main(int argc, char **argv)
     const QCommandLineOption coreMessage(QStringLiteral("core-message"),
                                          QStringLiteral("Content-Message of the update."),
                                          QStringLiteral("text"));
-    parser.addOptions({port, certificate, key, coreFolder, coreVersion, coreMessage});
+    parser.addOptions({settingsOption, coreFolder, coreVersion, coreMessage});
     parser.process(application);
 
-    const QString settingsPath = qEnvironmentVariable("VARNOQUILL_SETTINGS");
-    const auto keys = vq::standin::AccountServiceKeys::fromSettingsFile(settingsPath);
-    if (!keys) {
-        std::fprintf(stderr, "account service: no apiPathToken/apiSigningSalt in %s\n",
-                     qPrintable(settingsPath));
-        return 2;
-    }
-    vq::standin::AccountService service(*keys);
+    QString error;
+    const auto settings = vq::platform::MakerSettings::load(parser.value(settingsOption), &error);
+    if (!settings)
+        return failWith(error);
+    const QUrl address(QStringLiteral("https://") + settings->apiHost());
+    if (!address.isValid() || address.host().isEmpty())
+        return failWith(QStringLiteral("apiHost is not a host or host:port"));
+
+    const auto certificates = vq::standin::TestCertificates::generate();
+    if (!certificates.writeCaCertificateTo(settings->apiCaCertificateFile()))
+        return failWith(QStringLiteral("cannot write %1").arg(settings->apiCaCertificateFile()));
+
+    vq::standin::AccountService service({settings->apiPathToken(), settings->apiSigningSalt()});
     if (parser.isSet(coreFolder))
         service.setCoreUpdate({parser.value(coreFolder), parser.value(coreVersion),
                                parser.value(coreMessage)});
-    const quint16 listening =
-        service.listenTls(QSslCertificate(readFile(parser.value(certificate))),
-                          QSslKey(readFile(parser.value(key)), QSsl::Ec),
-                          static_cast<quint16>(parser.value(port).toUInt()));
-    if (listening == 0) {
-        std::fprintf(stderr, "account service: cannot listen\n");
-        return 1;
-    }
-    std::printf("account service listening on 127.0.0.1:%u\n", listening);
-    std::fflush(stdout);
+    const auto port = static_cast<quint16>(address.port(httpsPort));
+    if (service.listenTls(QSslCertificate(certificates.serverCertificate),
+                          QSslKey(certificates.serverKey, QSsl::Ec), port)
+        == 0)
+        return failWith(QStringLiteral("cannot listen on port %1").arg(port));
+    QTextStream(stdout) << "varnoquill-standin-account listening on 127.0.0.1:" << port
+                        << Qt::endl;
     return QCoreApplication::exec();
 }

@@ -107,6 +107,9 @@ QByteArray pemOf(EVP_PKEY *key)
     });
 }
 
+constexpr QFile::Permissions readable =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+
 bool writeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions)
 {
     QSaveFile file(path);
@@ -137,12 +140,16 @@ TestCertificates TestCertificates::generate()
 bool TestCertificates::writeTo(const QString &folder) const
 {
     const QDir dir(folder);
-    const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     return dir.mkpath(QStringLiteral("."))
-        && writeFile(dir.filePath(QLatin1String(caFileName)), caCertificate, shared)
-        && writeFile(dir.filePath(QLatin1String(certificateFileName)), serverCertificate, shared)
+        && writeCaCertificateTo(dir.filePath(QLatin1String(caFileName)))
+        && writeFile(dir.filePath(QLatin1String(certificateFileName)), serverCertificate, readable)
         && writeFile(dir.filePath(QLatin1String(keyFileName)), serverKey, ownerOnly);
+}
+
+bool TestCertificates::writeCaCertificateTo(const QString &filePath) const
+{
+    return writeFile(filePath, caCertificate, readable);
 }
 
 } // namespace vq::standin

@@ -17,6 +17,8 @@ struct TestCertificates
 
     // Writes ca.pem, server.pem and server.key (owner-only) into the folder.
     bool writeTo(const QString &folder) const;
+    // Writes only the CA certificate, for clients to trust.
+    bool writeCaCertificateTo(const QString &filePath) const;
 
     static constexpr const char *caFileName = "ca.pem";
     static constexpr const char *certificateFileName = "server.pem";

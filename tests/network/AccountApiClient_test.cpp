@@ -1,6 +1,7 @@
 #include "tests/network/StandInAccount.h"
 
 #include "platform/MainThread.h"
+#include "platform/MakerSettings.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -218,6 +219,18 @@ TEST_F(AccountApiClientTest, RequestFromAWorkerThreadCompletesOnTheMainThread)
     ASSERT_TRUE(vq::test::waitUntil([&] { return received.called; }));
     worker->wait();
     EXPECT_TRUE(received.onMainThread);
+}
+
+TEST(AccountApiSettings, ComeFromTheMakersSettings)
+{
+    const auto maker = vq::platform::MakerSettings::fromValues(
+        {{"apiHost", "127.0.0.1:8443"}, {"apiPathToken", "token"}, {"apiSigningSalt", "salt"},
+         {"apiCaCertificateFile", "/run/ca.pem"}});
+    const auto settings = vq::store::AccountApiSettings::fromMakerSettings(maker);
+    EXPECT_EQ(settings.host, QStringLiteral("127.0.0.1:8443"));
+    EXPECT_EQ(settings.keys.pathToken, QStringLiteral("token"));
+    EXPECT_EQ(settings.keys.signingSalt, QStringLiteral("salt"));
+    EXPECT_EQ(settings.caCertificateFile, QStringLiteral("/run/ca.pem"));
 }
 
 } // namespace
