@@ -43,9 +43,25 @@ FileDownloader::~FileDownloader()
 
 void FileDownloader::start(const QUrl &url, const QString &folder, Callbacks callbacks)
 {
-    Q_ASSERT(!m_reply);
+    Q_ASSERT(!m_reply && !m_failed);
     m_callbacks = std::move(callbacks);
     m_file.setFileName(QDir(folder).filePath(url.fileName()));
+    if (!QDir().mkpath(folder) || !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_failed = true;
+        // Reported from the event loop like every other outcome, never inside start().
+        const QString message =
+            tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+        QMetaObject::invokeMethod(
+            this,
+            [this, message] {
+                if (m_callbacks.error)
+                    m_callbacks.error(message);
+                if (m_callbacks.completion)
+                    m_callbacks.completion(m_file.fileName(), false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
 
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(m_options.timeout.count()));
@@ -58,9 +74,6 @@ void FileDownloader::start(const QUrl &url, const QString &folder, Callbacks cal
             m_callbacks.progress(received, total);
     });
     connect(m_reply, &QNetworkReply::finished, this, &FileDownloader::onFinished);
-
-    if (!QDir().mkpath(folder) || !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
 }
 
 void FileDownloader::onMetaData()

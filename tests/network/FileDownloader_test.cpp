@@ -163,4 +163,27 @@ TEST_F(Downloads, StreamsTheBodyOverAnyOldFileAndShowsTheHeaders)
     EXPECT_EQ(file.readAll(), payload);
 }
 
+TEST(FileDownloader, FolderThatCannotBeWrittenFailsWithoutAsking)
+{
+    QTemporaryDir scratch;
+    const QString notAFolder = scratch.filePath(QStringLiteral("file"));
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QStringList events;
+    FileDownloader downloader({});
+    downloader.start(QUrl(QStringLiteral("https://127.0.0.1:1/token/get_update")), notAFolder,
+                     {[&](const DownloadResponse &) { events << QStringLiteral("response"); },
+                      {},
+                      [&](const QString &) { events << QStringLiteral("error"); },
+                      [&](const QString &, bool completed) {
+                          events << (completed ? QStringLiteral("completed")
+                                               : QStringLiteral("incomplete"));
+                      }});
+    EXPECT_TRUE(events.isEmpty()); // nothing is reported inside start()
+    ASSERT_TRUE(vq::test::waitUntil([&] { return events.size() == 2; }));
+    EXPECT_EQ(events, (QStringList{"error", "incomplete"}));
+}
+
 } // namespace
