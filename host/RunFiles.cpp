@@ -1,5 +1,7 @@
 #include "host/RunFiles.h"
 
+#include "host/HostedProgramContract.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -66,12 +68,17 @@ void writeAtomically(const QString &path, const QByteArray &content)
 
 QString runFolder(const QString &documentsPath)
 {
-    const QString folder = documentsPath + QStringLiteral("/RUN");
+    const QString folder = documentsFile(documentsPath, contract::runFolder);
     QDir().mkpath(folder);
     return folder;
 }
 
 } // namespace
+
+QString documentsFile(const QString &documentsPath, const char *relativePath)
+{
+    return documentsPath + QLatin1Char('/') + QLatin1String(relativePath);
+}
 
 bool equalsNumberOne(const QJsonValue &value)
 {
@@ -97,23 +104,24 @@ QByteArray serverPropertiesText(const QJsonObject &configuration)
 
 void writeServerProperties(const QString &documentsPath, const QJsonObject &configuration)
 {
-    writeAtomically(runFolder(documentsPath) + QStringLiteral("/server.properties"),
+    runFolder(documentsPath);
+    writeAtomically(documentsFile(documentsPath, contract::serverPropertiesFile),
                     serverPropertiesText(configuration));
 }
 
 QString writePhpIni(const QString &documentsPath)
 {
-    const QString path = documentsPath + QStringLiteral("/php.ini");
+    const QString path = documentsFile(documentsPath, contract::phpIniFile);
     writeAtomically(path, "opcache.enable=0\npcre.jit=0\n");
     return path;
 }
 
 QString copyFreshSettingsFile(const QString &documentsPath)
 {
-    static const QString name = QStringLiteral("varnoquill.yml");
-    const QString copy = runFolder(documentsPath) + QLatin1Char('/') + name;
+    const QString copy =
+        runFolder(documentsPath) + QLatin1Char('/') + QLatin1String(contract::programSettingsFile);
     QFile::remove(copy);
-    QFile::copy(documentsPath + QLatin1Char('/') + name, copy);
+    QFile::copy(documentsFile(documentsPath, contract::programSettingsFile), copy);
     return copy;
 }
 

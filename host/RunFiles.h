@@ -10,7 +10,8 @@ namespace vq::host {
 // The files written in the documents folder at each server start.
 namespace RunFiles {
 
-inline constexpr int gameServerPort = 19131;
+// A file given relative to the documents folder.
+QString documentsFile(const QString &documentsPath, const char *relativePath);
 
 // Whether a configuration value is the number 1 (a stored true counts as 1; the text "1" does
 // not).

@@ -2,6 +2,7 @@
 
 #include "host/EmbeddedRuntime.h"
 #include "host/FileDigest.h"
+#include "host/HostedProgramContract.h"
 #include "host/RunFiles.h"
 #include "platform/MainThread.h"
 #include "store/EncryptedData.h"
@@ -20,16 +21,11 @@ namespace {
 
 constexpr char evalName[] = "veskvq";
 
-QString documentsFile(const ServerRunRequest &request, const char *name)
-{
-    return request.documentsPath + QLatin1Char('/') + QLatin1String(name);
-}
-
 // The decrypted UTF-8 text of an encrypted core file; no value when the file is missing, does
 // not decrypt or decrypts to nothing.
 std::optional<QString> decryptedCoreText(const ServerRunRequest &request, const char *name)
 {
-    QFile file(documentsFile(request, name));
+    QFile file(RunFiles::documentsFile(request.documentsPath, name));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const store::DecryptResult plain =
@@ -83,41 +79,47 @@ bool ServerLauncher::start(ServerRunRequest request)
     };
 
     m_worker = std::thread([request = std::move(request), post] {
-        const auto end = [&post](RunEnd how) {
-            post([how](ServerLauncher &self) { self.finishRun(how); });
-        };
-
-        const QString settingsCopy = RunFiles::copyFreshSettingsFile(request.documentsPath);
-        const QString mainScript = documentsFile(request, "1.bin");
-        if (!verifySSH(settingsCopy, request.expectedSettingsDigest)
-            || !verifySSH(mainScript, request.expectedProgramDigest))
-            return end(RunEnd::CoreDamaged);
-
-        const QString iniPath = RunFiles::writePhpIni(request.documentsPath);
-        ServerLaunchGlobals globals = request.globals;
-        globals.pp = decryptedCoreText(request, "4.bin");
-        globals.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-        const std::optional<QString> startCode = decryptedCoreText(request, "3.bin");
-        if (!globals.pp || !startCode)
-            return end(RunEnd::CoreDamaged);
-
-        const QStringList hiddenPaths = mainScriptPaths(mainScript);
-        RuntimeRun run;
-        run.iniPath = iniPath;
-        run.codeBeforeScript = {globals.toPhp().toUtf8(), startCode->toUtf8()};
-        run.evalName = evalName;
-        run.mainScriptPath = mainScript;
-        run.output = [&post, &hiddenPaths](const QString &chunk) {
-            QString text = chunk;
-            for (const QString &path : hiddenPaths)
-                text.remove(path);
-            post([text](ServerLauncher &self) { emit self.serverOutput(text); });
-        };
-        const RuntimeOutcome outcome = EmbeddedRuntime::run(run);
-        end(outcome == RuntimeOutcome::Returned ? RunEnd::ProgramReturned
-                                                : RunEnd::ProgramFailed);
+        const RunEnd end = runEmbeddedServer(request, [&post](const QString &chunk) {
+            post([chunk](ServerLauncher &self) { emit self.serverOutput(chunk); });
+        });
+        post([end](ServerLauncher &self) { self.finishRun(end); });
     });
     return true;
+}
+
+ServerLauncher::RunEnd
+ServerLauncher::runEmbeddedServer(const ServerRunRequest &request,
+                                  const std::function<void(const QString &)> &output)
+{
+    const QString settingsCopy = RunFiles::copyFreshSettingsFile(request.documentsPath);
+    const QString mainScript =
+        RunFiles::documentsFile(request.documentsPath, contract::programArchiveFile);
+    if (!verifySSH(settingsCopy, request.expectedSettingsDigest)
+        || !verifySSH(mainScript, request.expectedProgramDigest))
+        return RunEnd::CoreDamaged;
+
+    const QString iniPath = RunFiles::writePhpIni(request.documentsPath);
+    ServerLaunchGlobals globals = request.globals;
+    globals.pp = decryptedCoreText(request, contract::launchValueFile);
+    globals.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    const std::optional<QString> startCode = decryptedCoreText(request, contract::startCodeFile);
+    if (!globals.pp || !startCode)
+        return RunEnd::CoreDamaged;
+
+    const QStringList hiddenPaths = mainScriptPaths(mainScript);
+    RuntimeRun run;
+    run.iniPath = iniPath;
+    run.codeBeforeScript = {globals.toPhp().toUtf8(), startCode->toUtf8()};
+    run.evalName = evalName;
+    run.mainScriptPath = mainScript;
+    run.output = [&output, &hiddenPaths](const QString &chunk) {
+        QString text = chunk;
+        for (const QString &path : hiddenPaths)
+            text.remove(path);
+        output(text);
+    };
+    return EmbeddedRuntime::run(run) == RuntimeOutcome::Returned ? RunEnd::ProgramReturned
+                                                                 : RunEnd::ProgramFailed;
 }
 
 void ServerLauncher::finishRun(RunEnd end)

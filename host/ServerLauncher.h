@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <thread>
 
 namespace vq::host {
@@ -43,6 +44,10 @@ signals:
 
 private:
     enum class RunEnd { CoreDamaged, ProgramReturned, ProgramFailed };
+    // One run on the worker thread: prepares the core files and runs the runtime; the output
+    // callback gets every chunk with the main script's path taken out.
+    static RunEnd runEmbeddedServer(const ServerRunRequest &request,
+                                    const std::function<void(const QString &)> &output);
     void finishRun(RunEnd end);
 
     std::thread m_worker;

@@ -1,6 +1,7 @@
 #include "standin/hosted-program/CorePacker.h"
 
 #include "host/FileDigest.h"
+#include "host/HostedProgramContract.h"
 #include "store/EncryptedData.h"
 
 #include <QCryptographicHash>
@@ -56,14 +57,17 @@ std::optional<CoreDigests> packCoreFiles(const QString &folder, const CorePackOp
     if (!archive.open(QIODevice::ReadOnly))
         return std::nullopt;
     const bool written =
-        writeFile(path("1.bin"), archive.readAll())
-        && writeEncrypted(path("3.bin"), startCode(options.launchValue), options.dataFilePassword)
-        && writeEncrypted(path("4.bin"), options.launchValue, options.dataFilePassword)
-        && writeFile(path("varnoquill.yml"), settingsFile(options.worldGenerationSeconds));
+        writeFile(path(host::contract::programArchiveFile), archive.readAll())
+        && writeEncrypted(path(host::contract::startCodeFile), startCode(options.launchValue),
+                          options.dataFilePassword)
+        && writeEncrypted(path(host::contract::launchValueFile), options.launchValue,
+                          options.dataFilePassword)
+        && writeFile(path(host::contract::programSettingsFile),
+                     settingsFile(options.worldGenerationSeconds));
     if (!written)
         return std::nullopt;
-    return CoreDigests{host::fileSha256Hex(path("1.bin")),
-                       host::fileSha256Hex(path("varnoquill.yml"))};
+    return CoreDigests{host::fileSha256Hex(path(host::contract::programArchiveFile)),
+                       host::fileSha256Hex(path(host::contract::programSettingsFile))};
 }
 
 } // namespace vq::standin

@@ -1,3 +1,4 @@
+#include "host/HostedProgramContract.h"
 #include "host/RunFiles.h"
 #include "host/ServerLauncher.h"
 #include "standin/hosted-program/CorePacker.h"
@@ -89,7 +90,7 @@ protected:
     static void sendCommand(const QByteArray &command)
     {
         QUdpSocket socket;
-        socket.writeDatagram(command, QHostAddress::LocalHost, 19000);
+        socket.writeDatagram(command, QHostAddress::LocalHost, contract::commandPort);
     }
 
     // Runs the program until it is ready, then stops it; answers whether it returned.
@@ -135,7 +136,7 @@ TEST_F(SampleProgramTest, RunsServesTheGameAndStopsOnCommand)
         game.writeDatagram(QByteArray("\x01", 1) + QByteArray(8, '\0')
                                + QByteArray::fromHex("00ffff00fefefefefdfdfdfd12345678")
                                + QByteArray(8, '\0'),
-                           QHostAddress::LocalHost, RunFiles::gameServerPort);
+                           QHostAddress::LocalHost, contract::gamePort);
         ASSERT_TRUE(game.waitForReadyRead(waitMs));
         const QByteArray pong = game.receiveDatagram().data();
         EXPECT_TRUE(pong.startsWith('\x1c'));
