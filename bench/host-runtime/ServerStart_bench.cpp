@@ -1,0 +1,162 @@
+// The time from the start tap to the sample program's first output, against the start of a
+// "php -r" process up to its first output, measured in the same run. Prints the ratio of the two.
+
+#include "host/HostedProgramContract.h"
+#include "host/ServerStartPath.h"
+#include "standin/hosted-program/CorePacker.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace vq;
+
+const QString password = QStringLiteral("bench,password0123456789");
+
+// A central controller whose preconditions all hold, over a documents folder with the sample
+// program's core files.
+class BenchHost : public host::ServerStartHost
+{
+public:
+    BenchHost()
+    {
+        standin::CorePackOptions options;
+        options.dataFilePassword = password;
+        options.worldGenerationSeconds = 0;
+        if (const auto digests = standin::packCoreFiles(m_documents.path(), options))
+            m_digests = *digests;
+    }
+
+    bool ready() const { return !m_digests.program.isEmpty(); }
+
+    QString vpnAddress() override { return QStringLiteral("10.0.0.2"); }
+    bool hasSignedInUser() override { return true; }
+    void showSignInRequired() override {}
+    std::optional<QJsonObject> selectedConfiguration() override
+    {
+        return QJsonObject{{"level-name", "Bench (flat)"}, {"_config_directory", "Config_1"}};
+    }
+    void showAlert(const QString &, const QString &) override {}
+    void openLanDiscoverySocket() override {}
+    void setHostingFlags(bool, bool) override {}
+    void setVQState(int) override {}
+    host::ServerRunRequest sharedRunValues() override
+    {
+        host::ServerRunRequest request;
+        request.documentsPath = m_documents.path();
+        request.expectedProgramDigest = m_digests.program;
+        request.expectedSettingsDigest = m_digests.settings;
+        request.dataFilePassword = password;
+        request.globals.documentsPath = m_documents.path();
+        request.globals.userId = QStringLiteral("bench");
+        request.globals.permissionGroups = QStringLiteral("{}");
+        return request;
+    }
+    void clearConsoleLog() override {}
+
+private:
+    QTemporaryDir m_documents;
+    standin::CoreDigests m_digests;
+};
+
+// Runs the event loop until the signal comes.
+template <typename Signal>
+void waitFor(const host::ServerLauncher &launcher, Signal signal)
+{
+    QEventLoop loop;
+    QObject::connect(&launcher, signal, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void tapToFirstOutput(benchmark::State &state)
+{
+    BenchHost benchHost;
+    if (!benchHost.ready()) {
+        state.SkipWithError("the core files could not be packed");
+        return;
+    }
+    host::ServerLauncher launcher;
+    host::ServerStartPath startPath(benchHost, launcher);
+    // The program listens on its ports once it says it is ready.
+    bool ready = false;
+    QObject::connect(&launcher, &host::ServerLauncher::serverOutput,
+                     [&ready](const QString &chunk) {
+                         ready = ready || chunk.contains(QLatin1String("Done!"));
+                     });
+    for (auto _ : state) {
+        ready = false;
+        startPath.start();
+        waitFor(launcher, &host::ServerLauncher::serverOutput);
+
+        state.PauseTiming();
+        while (!ready && launcher.isRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (launcher.isRunning()) {
+            QUdpSocket().writeDatagram("stop\n", QHostAddress::LocalHost,
+                                       host::contract::commandPort);
+            waitFor(launcher, &host::ServerLauncher::serverDidExit);
+        }
+        state.ResumeTiming();
+    }
+}
+
+void phpProcessToFirstOutput(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess php;
+        php.start(QStringLiteral("php"), {QStringLiteral("-r"), QStringLiteral("echo 1;")});
+        if (!php.waitForReadyRead()) {
+            state.SkipWithError("php did not start");
+            return;
+        }
+        state.PauseTiming();
+        php.waitForFinished();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(tapToFirstOutput)->Unit(benchmark::kMillisecond);
+BENCHMARK(phpProcessToFirstOutput)->Unit(benchmark::kMillisecond);
+
+// Remembers each benchmark's real time per iteration while printing as usual.
+class RecordingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto start = reporter.times.find("tapToFirstOutput");
+    const auto baseline = reporter.times.find("phpProcessToFirstOutput");
+    if (start == reporter.times.end() || baseline == reporter.times.end() || baseline->second <= 0)
+        return 1;
+    std::printf("start tap to first output / php -r process to first output: %.2f\n",
+                start->second / baseline->second);
+    return 0;
+}
