@@ -1,0 +1,109 @@
+// Colour conversion of the sample program's console output, chunk by chunk as the host converts
+// it, against the aha converter on the same text and against a plain copy of the text.
+#include "bench/console/SampleOutput.h"
+#include "bench/support/RecordingReporter.h"
+#include "host/Chromule.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+// The recording repeated to a few megabytes, so that aha's process start hardly counts.
+constexpr int repetitions = 2000;
+
+const QStringList &input()
+{
+    static const QStringList chunks = [] {
+        QStringList repeated;
+        const QStringList recorded = vq::bench::sampleConsoleChunks();
+        for (int i = 0; i < repetitions; ++i)
+            repeated += recorded;
+        return repeated;
+    }();
+    return chunks;
+}
+
+void setBytes(benchmark::State &state)
+{
+    qint64 bytes = 0;
+    for (const QString &chunk : input())
+        bytes += chunk.toUtf8().size();
+    state.SetBytesProcessed(bytes * qint64(state.iterations()));
+}
+
+void convertWithChromule(benchmark::State &state)
+{
+    const vq::host::Chromule chromule;
+    for (auto _ : state) {
+        for (const QString &chunk : input())
+            benchmark::DoNotOptimize(chromule.attributedStringWithANSIEscapedString(chunk));
+    }
+    setBytes(state);
+}
+BENCHMARK(convertWithChromule)->Unit(benchmark::kMillisecond);
+
+void appendPlainText(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QString log;
+        for (const QString &chunk : input())
+            log.append(chunk);
+        benchmark::DoNotOptimize(log);
+    }
+    setBytes(state);
+}
+BENCHMARK(appendPlainText)->Unit(benchmark::kMillisecond);
+
+void convertWithAha(benchmark::State &state)
+{
+    const QString aha = QStandardPaths::findExecutable(QStringLiteral("aha"));
+    QTemporaryFile text;
+    if (aha.isEmpty() || !text.open()) {
+        state.SkipWithError("aha is not installed");
+        return;
+    }
+    text.write(input().join(QString()).toUtf8());
+    text.flush();
+    for (auto _ : state) {
+        QProcess process;
+        process.setStandardInputFile(text.fileName());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(aha, {QStringLiteral("--no-header")});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            state.SkipWithError("aha failed");
+            return;
+        }
+    }
+    setBytes(state);
+}
+BENCHMARK(convertWithAha)->Unit(benchmark::kMillisecond)->UseRealTime(); // the work is in aha's process
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv); // the converter's fonts need the GUI
+    benchmark::Initialize(&argc, argv);
+    if (input().isEmpty()) {
+        std::fprintf(stderr, "the sample program's recorded output is missing\n");
+        return 1;
+    }
+    vq::bench::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto againstAha = reporter.ratio("convertWithChromule", "convertWithAha");
+    const auto againstCopy = reporter.ratio("convertWithChromule", "appendPlainText");
+    if (!againstCopy)
+        return 1;
+    if (againstAha)
+        std::printf("conversion time, Chromule / aha: %.2f\n", *againstAha);
+    std::printf("conversion time, Chromule / plain copy: %.2f\n", *againstCopy);
+    return 0;
+}
