@@ -88,9 +88,14 @@ protected:
         ASSERT_TRUE(m_launcher.start(request));
     }
 
+    // Waits for the state; a run that ends before it stops the wait.
     bool waitForState(int state)
     {
-        return QTest::qWaitFor([&] { return m_stateMachine->VQState() == state; }, waitMs);
+        QTest::qWaitFor([&] {
+            return m_stateMachine->VQState() == state
+                   || (state != STOPPED && m_stateMachine->VQState() == STOPPED);
+        }, waitMs);
+        return m_stateMachine->VQState() == state;
     }
 
     bool waitForLog(const QString &text)
@@ -140,7 +145,7 @@ TEST_F(ServerHostFixture, StatusLinesRunTheServerUpAndStopServerStopsIt)
 {
     // Generating the world keeps the app busy long enough for both load runs.
     startServer(16);
-    ASSERT_TRUE(waitForState(GENERATING));
+    ASSERT_TRUE(waitForState(GENERATING)) << app.consoleText.text().toStdString();
     ASSERT_TRUE(waitForState(RUNNING)) << app.consoleText.text().toStdString();
     EXPECT_EQ(progressTitles, QStringList({"Starting Server", "Generating Terrain"}));
     EXPECT_EQ(alerts, QStringList{"Server Started!"});
