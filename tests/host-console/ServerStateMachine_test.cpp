@@ -165,3 +165,16 @@ TEST(CircularProgressLabel, ProgressEasesOutOverHalfASecond)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ServerStatusView, TapIsReported)
+{
+    ServerStatusView view;
+    int taps = 0;
+    QObject::connect(&view, &ServerStatusView::tapped, [&] { ++taps; });
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(taps, 1);
+}
+
+} // namespace
