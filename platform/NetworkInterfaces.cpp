@@ -12,7 +12,8 @@ std::optional<InterfaceAddress> firstIPv4Interface(const QString &nameContains)
             continue;
         for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
             if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                return InterfaceAddress{entry.ip().toString(), entry.broadcast().toString()};
+                return InterfaceAddress{interface.name(), entry.ip().toString(),
+                                        entry.broadcast().toString()};
         }
     }
     return std::nullopt;

@@ -8,6 +8,7 @@ namespace vq::platform {
 
 struct InterfaceAddress
 {
+    QString interfaceName;
     QString address;   // dotted decimal
     QString broadcast; // dotted decimal, empty when the interface has none
 };

@@ -1,6 +1,7 @@
 #include "standin/settings/MakerSettingsWriter.h"
 
 #include "platform/MakerSettings.h"
+#include "platform/NetworkInterfaces.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,14 @@ QString randomText(const QString &alphabet, int length)
     return text;
 }
 
+// The phone's Wi-Fi and VPN interfaces stand for this machine's first outward interface: the
+// host ignores loopback interfaces, so naming "lo" would leave the server unable to start.
+QString outwardInterfaceName()
+{
+    const auto outward = platform::firstIPv4Interface(QString());
+    return outward ? outward->interfaceName : QStringLiteral("lo");
+}
+
 } // namespace
 
 QHash<QString, QString> MakerSettingsWriter::freshValues(const QString &settingsFolder)
@@ -54,8 +63,8 @@ QHash<QString, QString> MakerSettingsWriter::freshValues(const QString &settings
         {QStringLiteral("twitterPageUrl"), [] { return QStringLiteral("http://127.0.0.1/twitter"); }},
         {QStringLiteral("facebookPageUrl"), [] { return QStringLiteral("http://127.0.0.1/facebook"); }},
         {QStringLiteral("supportEmailAddress"), [] { return QStringLiteral("support@localhost"); }},
-        {QStringLiteral("wifiInterfaceName"), [] { return QStringLiteral("lo"); }},
-        {QStringLiteral("vpnInterfaceName"), [] { return QStringLiteral("lo"); }},
+        {QStringLiteral("wifiInterfaceName"), outwardInterfaceName},
+        {QStringLiteral("vpnInterfaceName"), outwardInterfaceName},
     };
     QHash<QString, QString> values;
     for (const QString &key : MakerSettings::keys()) {

@@ -1,4 +1,5 @@
 #include "platform/MakerSettings.h"
+#include "platform/NetworkInterfaces.h"
 #include "standin/settings/MakerSettingsWriter.h"
 
 #include <QFile>
@@ -41,8 +42,11 @@ TEST_F(MakerSettingsTest, GeneratedFileLoadsWithFreshSecretsOfTheRightShape)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z0-9]{27}$")).match(settings->apiPathToken()).hasMatch());
     EXPECT_EQ(settings->apiSigningSalt().size(), 84);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(settings->vpnSharedSecret()).hasMatch());
-    EXPECT_EQ(settings->wifiInterfaceName(), QStringLiteral("lo"));
-    EXPECT_EQ(settings->vpnInterfaceName(), QStringLiteral("lo"));
+    // The interfaces that stand for Wi-Fi and VPN must be ones the host does not ignore.
+    const auto outward = vq::platform::firstIPv4Interface(QString());
+    const QString expectedInterface = outward ? outward->interfaceName : QStringLiteral("lo");
+    EXPECT_EQ(settings->wifiInterfaceName(), expectedInterface);
+    EXPECT_EQ(settings->vpnInterfaceName(), expectedInterface);
 
     const auto again = MakerSettings::load(writeFresh(), &error);
     ASSERT_TRUE(again);
