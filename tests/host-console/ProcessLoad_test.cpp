@@ -68,10 +68,14 @@ TEST(ProcessLoad, ReadsThisProcess)
 {
     ProcessLoad load;
     EXPECT_EQ(load.processCPULoad(), 0.0f);
-    timespec start{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-    for (timespec now = start; now.tv_sec - start.tv_sec < 1 && now.tv_nsec - start.tv_nsec < 50'000'000;)
+    const auto cpuNanoseconds = [] {
+        timespec now{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+    // Spend 50 ms of CPU time, several clock ticks.
+    for (const qint64 start = cpuNanoseconds(); cpuNanoseconds() - start < 50'000'000;) {
+    }
     const float busy = load.processCPULoad();
     EXPECT_GT(busy, 0.0f);
     EXPECT_LE(busy, 100.0f);

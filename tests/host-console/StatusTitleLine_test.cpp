@@ -25,7 +25,7 @@ TEST(StatusTitleLine, ReadsPlayersTicksAndMemory)
         int ticks;
         QString memory;
     } cases[]{
-        {"spec example",
+        {"players, ticks and memory",
          statusLine({"x", "Online 3/20", "Memory 50 MB", "y", "TPS 19.98", "z"}), 3, 20, 19,
          "Memory 50 MB"},
         {"no players part keeps the defaults",
