@@ -44,4 +44,9 @@ void AppDelegate::applicationWillTerminate()
         refToTab->applicationWillTerminate();
 }
 
+bool AppDelegate::applicationOpenUrl(const QUrl &url)
+{
+    return refToTab && refToTab->handleSignInUrl(url);
+}
+
 } // namespace vq::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FriendsData.h"
 #include "host/Chromule.h"
 #include "host/RichText.h"
 #include "host/ServerStatusView.h"
@@ -7,7 +8,9 @@
 #include "platform/LoadingOverlay.h"
 #include "platform/ProgressOverlay.h"
 #include "platform/ScreenFactory.h"
+#include "platform/SignInUser.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QObject>
@@ -18,9 +21,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vq::platform {
 class ApplicationLifecycle;
+}
+namespace vq::host {
+class HomeViewController;
 }
 
 namespace vq::app {
@@ -43,6 +50,8 @@ public:
     void applicationDidEnterBackground();
     void applicationDidBecomeActive();
     void applicationWillTerminate();
+    // A URL given to the app: handed to the sign-in client, true when it answered its sign-in.
+    bool applicationOpenUrl(const QUrl &url);
 
     // The screens by identifier ("ManageFriendsViewController", ...).
     platform::ScreenFactory mainStoryboard;
@@ -66,6 +75,8 @@ public:
     QString AUDescription;
 
     // Core information (from "2.bin").
+    QJsonArray cmdsTextArray;    // CommandEntry objects and section-heading texts
+    QJsonArray optionsTextArray; // OptionEntry objects and section-heading texts
     QString vesk_mp_name;
     QString homeTitle;
     QString homeString;
@@ -83,13 +94,18 @@ public:
     int popupWorldType = 0;
 
     // Account.
+    std::optional<platform::SignInUser> localPlayer;
     QString localPlayer_nickname;
     QString localPlayer_ip; // null while the account has no direct address
     int localPlayer_port = 0;
     bool isSignedIn = false;
     std::function<void()> remoteBlock;
+    std::optional<FriendsData> myFriends;
     QPixmap myProfileImage;
     QPointer<QLabel> myProfileBadge;
+
+    // Screen registry: each entry holds the live screen of its class, or null.
+    QPointer<host::HomeViewController> refToHome;
 };
 
 } // namespace vq::app

@@ -1,8 +1,8 @@
 #include "app/ContactLinks.h"
 
 #include "app/AppInfo.h"
+#include "platform/Application.h"
 
-#include <QDesktopServices>
 #include <QUrlQuery>
 
 namespace vq::app {
@@ -12,7 +12,7 @@ ContactLinks::ContactLinks(QString twitterPageUrl, QString facebookPageUrl,
     : m_twitterPageUrl(std::move(twitterPageUrl)),
       m_facebookPageUrl(std::move(facebookPageUrl)),
       m_supportEmailAddress(std::move(supportEmailAddress)),
-      m_open(&QDesktopServices::openUrl)
+      m_open(&platform::Application::openUrl)
 {
 }
 

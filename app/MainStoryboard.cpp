@@ -1,15 +1,15 @@
 #include "app/MainStoryboard.h"
 
 #include "app/AppDelegate.h"
+#include "host/HomeViewController.h"
 
 namespace vq::app {
 
 void registerMainStoryboard(platform::ScreenFactory &storyboard, AppDelegate &app)
 {
-    // One line per screen, e.g.:
-    //   storyboard.add("HomeViewController", [&app] { return std::make_unique<HomeViewController>(app); });
-    Q_UNUSED(storyboard);
-    Q_UNUSED(app);
+    // One line per screen.
+    storyboard.add(QStringLiteral("HomeViewController"),
+                   [&app] { return std::make_unique<host::HomeViewController>(app); });
 }
 
 } // namespace vq::app

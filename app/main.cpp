@@ -5,14 +5,16 @@
 #include "platform/AlertPresenter.h"
 #include "platform/Alert.h"
 #include "platform/AppPaths.h"
+#include "platform/Application.h"
 #include "platform/ApplicationLifecycle.h"
 #include "platform/Keychain.h"
 #include "platform/MainWindow.h"
 #include "platform/MakerSettings.h"
 #include "platform/MemoryWarnings.h"
+#include "platform/SignInClient.h"
 #include "platform/VpnTunnelManager.h"
 
-#include <QApplication>
+#include <QSslConfiguration>
 
 #include <cstdio>
 
@@ -37,7 +39,7 @@ void traceAlertsWhenAsked()
 
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
+    platform::Application application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(app::appName));
     QApplication::setApplicationVersion(QString::fromLatin1(app::appShortVersion));
 
@@ -49,6 +51,12 @@ int main(int argc, char **argv)
         return 1;
     }
     traceAlertsWhenAsked();
+    application.setSignInAuthorizationUrl(
+        platform::SignInClient::authorizationUrl(settings->accountsServiceHost()));
+    // The sign-in provider's pages and people services are trusted as the account API is.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(settings->apiCaCertificateFile());
+    QSslConfiguration::setDefaultConfiguration(tls);
 
     app::AppDelegate appDelegate;
     app::registerMainStoryboard(appDelegate.mainStoryboard, appDelegate);

@@ -3,7 +3,10 @@
 #include "app/NetworkAlerts.h"
 #include "host/HostedProgramContract.h"
 #include "platform/AppPaths.h"
+#include "platform/Keychain.h"
 #include "platform/NavigationStack.h"
+#include "platform/SignInClient.h"
+#include "store/AccountApiClient.h"
 
 #include <QCoreApplication>
 
@@ -99,12 +102,8 @@ void tabViewController::appStartup()
     buildServerStatusView();
     setUpSignIn();
     registerUserNotificationSettings();
-    if (hasStoredSignInAuthorization()) {
-        showLoader(this);
-        silentSignIn();
-    } else {
-        hideLoader();
-    }
+    // With a stored authorization the loader stays up through a silent sign-in; else it goes.
+    silentSignIn();
     app.VQState = 0;
     unhideHomeView();
     if (app.hud)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AccountSession.h"
 #include "app/AlertDispatcher.h"
 #include "app/AppDelegate.h"
 #include "app/ContactLinks.h"
@@ -18,8 +19,18 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+namespace vq::platform {
+class Keychain;
+class SignInClient;
+}
+namespace vq::store {
+class AccountApiClient;
+}
 
 namespace vq::app {
+
 
 // The central controller: the root of the interface and the hub every screen and service calls.
 // It stays thin: each group of methods lives in a source file of its own subsystem
@@ -27,7 +38,8 @@ namespace vq::app {
 class tabViewController : public platform::TabBarController,
                           public platform::AlertDelegate,
                           private AlertRoutes,
-                          private NetworkConnectionController
+                          private NetworkConnectionController,
+                          private AccountSessionHost
 {
     Q_OBJECT
 public:
@@ -49,10 +61,10 @@ public:
     void appStartup();
 
     // --- Shared screen services (tabViewController_services.cpp); any thread ---
-    void showAlert(const QString &title, const QString &message);
+    void showAlert(const QString &title, const QString &message) override;
     void connectionError();
     void showLoader(platform::Screen *controller);
-    void hideLoader();
+    void hideLoader() override;
     void socialClick();
     // File helpers, relative to the documents folder; on the caller's thread.
     QString copyToDocuments(const QString &name, const QString &path, bool overwrite) const;
@@ -62,8 +74,30 @@ public:
     bool deleteDirectory(const QString &path) const;
     static QString stringWithHexFromData(const QByteArray &data);
 
+    // --- Account API (tabViewController_api.cpp) ---
+    // The one client of the account API, made from the maker's settings on first use.
+    store::AccountApiClient &accountApi();
+
+    // --- Sign-in and the account session (tabViewController_signIn.cpp) ---
+    void signInClick();
+    // Loads the friends lists; both blocks run on the main thread. The fail block may be empty.
+    void getFriends(std::function<void()> success, std::function<void()> fail = {});
+    void nickCheckOK();
+    void silentSignOut();
+    void signOut() override;
+    void showChangeNicknamePrompt() override;
+    void setNick(const QString &nickname, int promptTag) override;
+    void updateSignInButton();
+    platform::SignInClient &signInClient();
+    // The keychain of the sign-in authorization, when not the controller's own; set before the
+    // first sign-in call. Tests share a memory-only one between launches.
+    void setSignInKeychain(platform::Keychain &keychain);
+    // A URL given to the app: true when it answered a sign-in the client started.
+    bool handleSignInUrl(const QUrl &url);
+
     // --- Alerts (tabViewController_alerts.cpp) ---
     void alertViewClickedButtonAtIndex(platform::Alert &alert, int buttonIndex) override;
+    bool alertViewShouldEnableFirstOtherButton(platform::Alert &alert) override;
     platform::Alert *currentNetworkAlert() const override;
 
     // --- Network alerts (tabViewController_networkAlerts.cpp) ---
@@ -79,10 +113,7 @@ public:
     void applicationWentBackground();
     void applicationBecameActive();
     void checkForUpdates() override;
-    void showChangeNicknamePrompt() override;
     void showManageFriends() override;
-    void signOut() override;
-    void setNick(const QString &nickname, int promptTag) override;
     void showFriendRequests() override;
     void setVQState(int state) override;
     void sendStop() override;
@@ -114,11 +145,20 @@ private:
     void setUpKeepAlive();
     void loadConfig();
     void buildServerStatusView();
-    void setUpSignIn();
     void registerUserNotificationSettings();
-    bool hasStoredSignInAuthorization();
+
+    // tabViewController_signIn.cpp
+    void setUpSignIn();
     void silentSignIn();
     void unhideHomeView();
+    // AccountSessionHost served here.
+    void showLoader() override;
+    platform::AlertDelegate *accountAlertDelegate() override;
+    store::ConfigStore *configStore() override;
+    QString pushToken() const override;
+    bool notificationsAllowed() const override;
+    void reloadHomeString() override;
+    void updateHomeSignInButton() override;
 
     DocumentFiles documentFiles() const;
 
@@ -131,6 +171,10 @@ private:
     platform::Keychain m_keychain;
     std::unique_ptr<NetworkConnection> m_networkConnection; // made when first needed
     Terminator m_terminate;
+    std::unique_ptr<store::AccountApiClient> m_accountApi;
+    platform::Keychain *m_signInKeychain = &m_keychain;
+    std::unique_ptr<platform::SignInClient> m_signInClient;
+    std::unique_ptr<AccountSession> m_accountSession;
 };
 
 } // namespace vq::app

@@ -9,6 +9,12 @@ void tabViewController::alertViewClickedButtonAtIndex(platform::Alert &alert, in
     m_alertDispatcher.alertViewClickedButtonAtIndex(alert, buttonIndex);
 }
 
+bool tabViewController::alertViewShouldEnableFirstOtherButton(platform::Alert &alert)
+{
+    signInClient();
+    return m_accountSession->shouldEnableFirstOtherButton(alert);
+}
+
 platform::Alert *tabViewController::currentNetworkAlert() const
 {
     return m_currentNetworkAlert;

@@ -32,6 +32,11 @@ void tabViewController::checkForUpdates() { notBuiltYet("checkForUpdates"); }
 
 // Configuration store.
 void tabViewController::loadConfig() { notBuiltYet("loadConfig"); }
+store::ConfigStore *tabViewController::configStore()
+{
+    notBuiltYet("configStore");
+    return nullptr;
+}
 
 // Server state machine, status display and command port.
 void tabViewController::buildServerStatusView() { notBuiltYet("buildServerStatusView"); }
@@ -44,21 +49,8 @@ void tabViewController::renewControlSocket() { notBuiltYet("renewControlSocket")
 // Online hosting.
 void tabViewController::worldEnd() { notBuiltYet("worldEnd"); }
 
-// Sign-in and the account session.
-void tabViewController::setUpSignIn() { notBuiltYet("setUpSignIn"); }
-bool tabViewController::hasStoredSignInAuthorization()
-{
-    notBuiltYet("hasStoredSignInAuthorization");
-    return false;
-}
-void tabViewController::silentSignIn() { notBuiltYet("silentSignIn"); }
-void tabViewController::showChangeNicknamePrompt() { notBuiltYet("showChangeNicknamePrompt"); }
+// Friends screen (on its Friends tab).
 void tabViewController::showManageFriends() { notBuiltYet("showManageFriends"); }
-void tabViewController::signOut() { notBuiltYet("signOut"); }
-void tabViewController::setNick(const QString &, int) { notBuiltYet("setNick"); }
-
-// Home screen.
-void tabViewController::unhideHomeView() { notBuiltYet("unhideHomeView"); }
 
 // Friends screen (on its Requests tab).
 void tabViewController::showFriendRequests() { notBuiltYet("showFriendRequests"); }
@@ -67,6 +59,10 @@ void tabViewController::showFriendRequests() { notBuiltYet("showFriendRequests")
 void tabViewController::registerUserNotificationSettings()
 {
     notBuiltYet("registerUserNotificationSettings");
+}
+bool tabViewController::notificationsAllowed() const
+{
+    return true; // nothing to ask on this machine until push notifications are built
 }
 
 } // namespace vq::app

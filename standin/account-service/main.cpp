@@ -6,6 +6,7 @@
 // apiCaCertificateFile, so that the app trusts this run's server and nothing else.
 #include "platform/MakerSettings.h"
 #include "standin/account-service/AccountService.h"
+#include "standin/account-service/AccountSessionRequests.h"
 #include "standin/tls/TestCertificates.h"
 
 #include <QCommandLineParser>
@@ -61,6 +62,7 @@ int main(int argc, char **argv)
         return failWith(QStringLiteral("cannot write %1").arg(settings->apiCaCertificateFile()));
 
     vq::standin::AccountService service({settings->apiPathToken(), settings->apiSigningSalt()});
+    const vq::standin::AccountSessionRequests signInRequests(service);
     if (parser.isSet(coreFolder))
         service.setCoreUpdate({parser.value(coreFolder), parser.value(coreVersion),
                                parser.value(coreMessage)});

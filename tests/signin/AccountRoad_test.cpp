@@ -1,0 +1,165 @@
+#include "tests/signin/AccountRoadFixture.h"
+
+#include "app/AlertDispatcher.h"
+#include "host/HomeViewController.h"
+#include "platform/Alert.h"
+#include "platform/AlertPresenter.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTextDocument>
+
+using vq::platform::Alert;
+using vq::test::AccountRoadFixture;
+namespace alertTag = vq::app::alertTag;
+
+namespace {
+
+QJsonObject requestsFrom(const QStringList &playerIds)
+{
+    QJsonObject records;
+    for (const QString &id : playerIds)
+        records.insert(id, vq::standin::AccountSessionRequests::friendRecord(id, QStringLiteral("p") + id));
+    return records;
+}
+
+} // namespace
+
+TEST_F(AccountRoadFixture, FirstSignInChoosesAFreeNicknameAndEndsSignedInOnTheHomeScreen)
+{
+    m_requests.setNickname(QStringLiteral("someone_else"), QStringLiteral("ada"));
+    m_requests.setDirectAddress(QString::fromLatin1(playerId), QStringLiteral("203.0.113.7"), 19132);
+    m_requests.setFriends(QString::fromLatin1(playerId),
+                          {{"f", requestsFrom({"7"})}, {"fri", requestsFrom({"1", "2", "3"})},
+                           {"frs", QJsonObject{}}, {"bl", QJsonObject{}}});
+    m_provider.setVisibleContacts(QString::fromLatin1(playerId),
+                                  {{"7", "Already Friend", ""}, {"8", "Grace", ""}});
+    launch();
+
+    m_app->refToHome->signInButton()->click();
+    Alert *choose = waitForAlert(QStringLiteral("Choose Nickname:"));
+    ASSERT_TRUE(choose);
+    EXPECT_EQ(choose->tag(), alertTag::chooseNickname);
+    for (const char *key : {"a", "D", " ", "!"})
+        choose->typeText(QString::fromLatin1(key));
+    EXPECT_EQ(choose->fieldText(), QStringLiteral("a")) << "capitals, blanks and marks are not entered";
+    EXPECT_FALSE(choose->isButtonEnabled(1));
+    choose->typeText(QStringLiteral("da"));
+    EXPECT_TRUE(choose->isButtonEnabled(1));
+    choose->clickButton(1);
+
+    Alert *taken = waitForAlert(QStringLiteral("Error: Nickname not available"));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->tag(), alertTag::chooseNickname) << "the same road continues";
+    taken->typeText(QStringLiteral("ada_l"));
+    taken->clickButton(1);
+
+    ASSERT_TRUE(waitForAlert(QStringLiteral("Friend Requests Waiting!")));
+    EXPECT_TRUE(m_app->isSignedIn);
+    EXPECT_EQ(m_app->localPlayer_nickname, QStringLiteral("ada_l"));
+    EXPECT_EQ(m_requests.nickname(QString::fromLatin1(playerId)), QStringLiteral("ada_l"));
+    EXPECT_EQ(m_requests.profile(QString::fromLatin1(playerId)).value("email").toString(),
+              QStringLiteral("ada@example.com"));
+    EXPECT_EQ(m_app->localPlayer_ip, QStringLiteral("203.0.113.7"));
+    EXPECT_EQ(m_app->localPlayer_port, 19132);
+    ASSERT_TRUE(m_app->myFriends);
+    EXPECT_EQ(m_app->myFriends->list("g").keys(), QStringList{QStringLiteral("8")});
+
+    vq::host::HomeViewController *home = m_app->refToHome;
+    ASSERT_TRUE(waitUntil([&] { return !m_app->myProfileImage.isNull() && m_app->myProfileBadge; }));
+    EXPECT_EQ(home->signInButton()->text(), QStringLiteral(" ada_l"));
+    EXPECT_EQ(m_app->myProfileBadge->text(), QStringLiteral("3"));
+    EXPECT_EQ(m_app->myProfileImage.size(), QSize(30, 30));
+    ASSERT_TRUE(home->introString());
+    EXPECT_TRUE(home->introString()->toPlainText().startsWith(QStringLiteral("IP: 203.0.113.7\tPort: 19132\n\nShare the IP")));
+    EXPECT_TRUE(home->introString()->toPlainText().contains(QStringLiteral("Welcome to your server.")));
+}
+
+TEST_F(AccountRoadFixture, NextLaunchSignsInSilentlyAndRunsTheWaitingPayloadInstead)
+{
+    m_requests.setFriends(QString::fromLatin1(playerId),
+                          {{"f", QJsonObject{}}, {"fri", requestsFrom({"1"})}, {"frs", QJsonObject{}}, {"bl", QJsonObject{}}});
+    launch();
+    ASSERT_TRUE(signInWithNickname(QStringLiteral("ada")));
+    ASSERT_TRUE(waitForAlert(QStringLiteral("Friend Requests Waiting!")));
+
+    launch();
+    int payloadRuns = 0;
+    m_app->remoteBlock = [&payloadRuns] { ++payloadRuns; };
+    m_controller->appStartup();
+    ASSERT_TRUE(waitUntil([this] { return m_app->isSignedIn; }));
+    EXPECT_EQ(m_app->localPlayer_nickname, QStringLiteral("ada"));
+    EXPECT_EQ(payloadRuns, 1);
+    EXPECT_FALSE(m_app->remoteBlock);
+    QTest::qWait(200);
+    EXPECT_FALSE(vq::platform::AlertPresenter::instance().findAlert(QStringLiteral("Friend Requests Waiting!")));
+}
+
+TEST_F(AccountRoadFixture, SignInAndOutAreRefusedWhileTheServerRuns)
+{
+    launch();
+    m_app->VQState = 3;
+    m_app->refToHome->signInButton()->click();
+    Alert *refusal = waitForAlert(QStringLiteral("Stop your server first!"));
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->message(), QStringLiteral("Sorry you can't Login/Logout while your server is running. "
+                                                 "Please stop your server and try again."));
+    QTest::qWait(200);
+    EXPECT_FALSE(m_controller->signInClient().currentUser());
+    EXPECT_FALSE(m_app->isSignedIn);
+}
+
+TEST_F(AccountRoadFixture, SignOutFromTheAccountMenuForgetsTheAccountButKeepsTheNickname)
+{
+    m_requests.setFriends(QString::fromLatin1(playerId),
+                          {{"f", QJsonObject{}}, {"fri", requestsFrom({"1"})}, {"frs", QJsonObject{}}, {"bl", QJsonObject{}}});
+    launch();
+    ASSERT_TRUE(signInWithNickname(QStringLiteral("ada")));
+    waitForAlert(QStringLiteral("Friend Requests Waiting!"))->clickButton(0);
+
+    m_controller->signInClick();
+    Alert *menu = waitForAlert(QStringLiteral("ada"));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->tag(), alertTag::accountMenu);
+    EXPECT_EQ(menu->buttonTitles(), (QStringList{"Cancel", "Change Nickname", "Manage Friends (1)", "Sign Out"}));
+    menu->clickButton(3);
+
+    ASSERT_TRUE(waitForAlert(QStringLiteral("You signed out!")));
+    EXPECT_FALSE(m_app->isSignedIn);
+    EXPECT_FALSE(m_app->localPlayer);
+    EXPECT_FALSE(m_app->myFriends);
+    EXPECT_EQ(m_app->localPlayer_nickname, QStringLiteral("ada"));
+    EXPECT_TRUE(waitUntil([this] { return m_requests.signedOutPlayers().contains(QString::fromLatin1(playerId)); }));
+    ASSERT_TRUE(waitUntil([this] { return m_app->refToHome->signInButton()->text() == QStringLiteral(" Sign In"); }));
+
+    launch(); // nothing stored any more: the next start-up stays signed out without a word
+    QTest::qWait(500);
+    EXPECT_FALSE(m_app->isSignedIn);
+    for (Alert *alert : vq::platform::AlertPresenter::instance().visibleAlerts()) {
+        if (alert->title() != QStringLiteral("Access to the Vesk Network")) // no VPN in this test
+            ADD_FAILURE() << "unexpected alert: " << alert->title().toStdString();
+    }
+    EXPECT_TRUE(m_app->loader->isHidden());
+}
+
+TEST_F(AccountRoadFixture, ATakenNewNicknamePromptsAgainForTheChange)
+{
+    m_requests.setNickname(QStringLiteral("someone_else"), QStringLiteral("grace"));
+    launch();
+    ASSERT_TRUE(signInWithNickname(QStringLiteral("ada")));
+
+    m_controller->showChangeNicknamePrompt();
+    Alert *change = waitForAlert(QStringLiteral("Change Nickname:"));
+    ASSERT_TRUE(change);
+    change->typeText(QStringLiteral("grace"));
+    change->clickButton(1);
+    Alert *taken = waitForAlert(QStringLiteral("Error: Nickname not available"));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->tag(), alertTag::changeNickname);
+    taken->typeText(QStringLiteral("ada2"));
+    taken->clickButton(1);
+
+    ASSERT_TRUE(waitUntil([this] { return m_app->localPlayer_nickname == QStringLiteral("ada2"); }));
+    EXPECT_TRUE(m_app->isSignedIn);
+    EXPECT_EQ(m_requests.nickname(QString::fromLatin1(playerId)), QStringLiteral("ada2"));
+}
