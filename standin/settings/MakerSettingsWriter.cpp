@@ -44,6 +44,7 @@ QString outwardInterfaceName()
 QHash<QString, QString> MakerSettingsWriter::freshValues(const QString &settingsFolder)
 {
     const QString loopback = QStringLiteral("127.0.0.1");
+    const QString signInHost = QStringLiteral("127.0.0.1:8443");
     const QHash<QString, std::function<QString()>> defaults = {
         {QStringLiteral("apiHost"), [&] { return loopback; }},
         {QStringLiteral("apiPathToken"), [] { return randomText(lowerAlphanumerics, 27); }},
@@ -57,9 +58,10 @@ QHash<QString, QString> MakerSettingsWriter::freshValues(const QString &settings
         {QStringLiteral("dataFilePassword"), [] { return randomText(alphanumerics, 32); }},
         {QStringLiteral("signInClientID"),
          [] { return QStringLiteral("standin-%1.apps.local").arg(randomText(lowerAlphanumerics, 12)); }},
-        {QStringLiteral("accountsServiceHost"), [&] { return loopback; }},
-        {QStringLiteral("contactsServiceHost"), [&] { return loopback; }},
-        {QStringLiteral("peopleServiceHost"), [&] { return loopback; }},
+        // The sign-in provider's services share one stand-in beside the account service.
+        {QStringLiteral("accountsServiceHost"), [&] { return signInHost; }},
+        {QStringLiteral("contactsServiceHost"), [&] { return signInHost; }},
+        {QStringLiteral("peopleServiceHost"), [&] { return signInHost; }},
         {QStringLiteral("twitterPageUrl"), [] { return QStringLiteral("http://127.0.0.1/twitter"); }},
         {QStringLiteral("facebookPageUrl"), [] { return QStringLiteral("http://127.0.0.1/facebook"); }},
         {QStringLiteral("supportEmailAddress"), [] { return QStringLiteral("support@localhost"); }},

@@ -1,22 +1,35 @@
-// The stand-in sign-in provider for the local run: one account to sign in with and two visible
-// contacts. Its client id comes from the maker's settings file (VARNOQUILL_SETTINGS).
+// The stand-in sign-in provider as a program for the local run:
+//   varnoquill-standin-signin [--settings PATH]
+// It serves the maker's settings' accountsServiceHost ("127.0.0.1" or "127.0.0.1:port", which
+// the contacts and people hosts share) over HTTPS with a certificate of a test CA made fresh
+// for this run, and adds that CA to the settings' apiCaCertificateFile, after the account
+// service has written its own there. One account signs in; it sees two contacts.
+#include "platform/MakerSettings.h"
 #include "standin/signin-service/SignInService.h"
+#include "standin/tls/TestCertificates.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QCoreApplication>
-#include <QSettings>
+#include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
-
-#include <cstdio>
+#include <QTextStream>
+#include <QUrl>
 
 namespace {
 
-QByteArray readFile(const QString &path)
+constexpr int httpsPort = 443;
+
+int failWith(const QString &message)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QTextStream(stderr) << "varnoquill-standin-signin: " << message << Qt::endl;
+    return 1;
+}
+
+bool appendTo(const QString &filePath, const QByteArray &pem)
+{
+    QFile file(filePath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(pem) == pem.size();
 }
 
 } // namespace
@@ -25,41 +38,37 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Stand-in sign-in and people services"));
+    parser.setApplicationDescription(QStringLiteral("Stand-in sign-in and people services on loopback"));
     parser.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."),
-                                  QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption certificate(QStringLiteral("certificate"),
-                                         QStringLiteral("Server certificate (PEM)."),
-                                         QStringLiteral("file"));
-    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Server key (PEM)."),
-                                 QStringLiteral("file"));
-    parser.addOptions({port, certificate, key});
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"), QStringLiteral("The maker's settings file."),
+        QStringLiteral("path"), vq::platform::MakerSettings::path());
+    parser.addOption(settingsOption);
     parser.process(application);
 
-    const QString settingsPath = qEnvironmentVariable("VARNOQUILL_SETTINGS");
-    const QString clientId =
-        QSettings(settingsPath, QSettings::IniFormat).value(QStringLiteral("signInClientID")).toString();
-    if (clientId.isEmpty()) {
-        std::fprintf(stderr, "sign-in service: no signInClientID in %s\n", qPrintable(settingsPath));
-        return 2;
-    }
-    vq::standin::SignInService service(clientId);
-    service.addAccount({QStringLiteral("100000000000000000001"), QStringLiteral("Local Owner"),
-                        QStringLiteral("owner@localhost")});
-    service.setVisibleContacts(QStringLiteral("100000000000000000001"),
-                               {{QStringLiteral("100000000000000000002"), QStringLiteral("Local Friend"), {}},
-                                {QStringLiteral("100000000000000000003"), QStringLiteral("Local Neighbour"), {}}});
+    QString error;
+    const auto settings = vq::platform::MakerSettings::load(parser.value(settingsOption), &error);
+    if (!settings)
+        return failWith(error);
+    const QUrl address(QStringLiteral("https://") + settings->accountsServiceHost());
+    if (!address.isValid() || address.host().isEmpty())
+        return failWith(QStringLiteral("accountsServiceHost is not a host or host:port"));
+
+    const auto certificates = vq::standin::TestCertificates::generate();
+    if (!appendTo(settings->apiCaCertificateFile(), certificates.caCertificate))
+        return failWith(QStringLiteral("cannot add to %1").arg(settings->apiCaCertificateFile()));
+
+    const QString owner = QStringLiteral("100000000000000000001");
+    vq::standin::SignInService service(settings->signInClientID());
+    service.addAccount({owner, QStringLiteral("Local Owner"), QStringLiteral("owner@localhost")});
+    service.setVisibleContacts(owner, {{QStringLiteral("100000000000000000002"), QStringLiteral("Local Friend"), {}},
+                                       {QStringLiteral("100000000000000000003"), QStringLiteral("Local Neighbour"), {}}});
     service.setEmailAddresses(QStringLiteral("100000000000000000003"), {QStringLiteral("neighbour@localhost")});
-    const quint16 listening =
-        service.listenTls(QSslCertificate(readFile(parser.value(certificate))),
-                          QSslKey(readFile(parser.value(key)), QSsl::Ec),
-                          static_cast<quint16>(parser.value(port).toUInt()));
-    if (listening == 0) {
-        std::fprintf(stderr, "sign-in service: cannot listen\n");
-        return 1;
-    }
-    std::printf("sign-in service listening on 127.0.0.1:%u\n", listening);
-    std::fflush(stdout);
+    const auto port = static_cast<quint16>(address.port(httpsPort));
+    if (service.listenTls(QSslCertificate(certificates.serverCertificate),
+                          QSslKey(certificates.serverKey, QSsl::Ec), port)
+        == 0)
+        return failWith(QStringLiteral("cannot listen on port %1").arg(port));
+    QTextStream(stdout) << "varnoquill-standin-signin listening on 127.0.0.1:" << port << Qt::endl;
     return QCoreApplication::exec();
 }
