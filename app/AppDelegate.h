@@ -30,6 +30,10 @@ namespace vq::host {
 class HomeViewController;
 }
 
+namespace vq::config {
+class SettingsViewController;
+}
+
 namespace vq::app {
 
 class tabViewController;
@@ -88,6 +92,7 @@ public:
     QJsonObject selectedConfig;
     QJsonObject oldPermissions;
     QString fileEditPath;
+    QPointer<config::SettingsViewController> refToSettings;
 
     // Worlds.
     QJsonObject popupWorldDict;

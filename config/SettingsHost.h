@@ -7,8 +7,6 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace vq::platform {
 class Screen;
 }
@@ -39,12 +37,6 @@ public:
     virtual store::ServerConfigurationPtr selectedConfig() = 0;
     virtual void setSelectedConfig(store::ServerConfigurationPtr configuration) = 0;
     virtual void setEditingConfig(store::ServerConfigurationPtr configuration) = 0;
-
-    // The screen registry flag: set before a screen shows a child screen.
-    virtual bool pushedView() = 0;
-    virtual void setPushedView(bool pushed) = 0;
-    // The shared status display for the navigation bar; may be null.
-    virtual QWidget *serverStatusView() = 0;
 
     virtual void showAlert(const QString &title, const QString &message) = 0;
     // The "Sign In required." alert.

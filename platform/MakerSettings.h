@@ -9,7 +9,8 @@
 namespace vq::platform {
 
 // Every value the maker supplies: hosts, tokens, secrets, client ids, contact addresses and the
-// names of the interfaces that stand for the phone's Wi-Fi and VPN. Adding a key is one line here;
+// names of the interfaces that stand for the phone's Wi-Fi and VPN, and the vCard file that
+// stands for the phone's address book. Adding a key is one line here;
 // each key gets an accessor of its own name and is required to be present and non-empty.
 #define VQ_MAKER_SETTING_KEYS(KEY) \
     KEY(apiHost)                   \
@@ -29,7 +30,8 @@ namespace vq::platform {
     KEY(facebookPageUrl)           \
     KEY(supportEmailAddress)       \
     KEY(wifiInterfaceName)         \
-    KEY(vpnInterfaceName)
+    KEY(vpnInterfaceName)          \
+    KEY(contactsVCardFile)
 
 // The maker's settings, read once at start-up from one INI file.
 class MakerSettings

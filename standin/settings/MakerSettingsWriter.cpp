@@ -22,6 +22,25 @@ const QString alphanumerics =
     QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
 const QString lowerHex = QStringLiteral("0123456789abcdef");
 
+// A small address book for the local run's contact picker.
+constexpr char sampleContacts[] = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Alex Sample\r\n"
+                                  "EMAIL;TYPE=HOME:alex@example.test\r\n"
+                                  "EMAIL;TYPE=WORK:Alex.Sample@work.example.test\r\nEND:VCARD\r\n"
+                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Robin Example\r\n"
+                                  "EMAIL:robin@example.test\r\nEND:VCARD\r\n";
+
+// Writes the sample address book unless the named file exists: an owner's own stays.
+std::optional<QString> writeSampleContactsIfMissing(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return std::nullopt;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(sampleContacts) < 0)
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return std::nullopt;
+}
+
 QString randomText(const QString &alphabet, int length)
 {
     QString text;
@@ -67,6 +86,8 @@ QHash<QString, QString> MakerSettingsWriter::freshValues(const QString &settings
         {QStringLiteral("supportEmailAddress"), [] { return QStringLiteral("support@localhost"); }},
         {QStringLiteral("wifiInterfaceName"), outwardInterfaceName},
         {QStringLiteral("vpnInterfaceName"), outwardInterfaceName},
+        {QStringLiteral("contactsVCardFile"),
+         [&] { return QDir(settingsFolder).filePath(QStringLiteral("contacts.vcf")); }},
     };
     QHash<QString, QString> values;
     for (const QString &key : MakerSettings::keys()) {
@@ -124,7 +145,7 @@ std::optional<QString> MakerSettingsWriter::write(const QString &filePath,
     ini.sync();
     if (ini.status() != QSettings::NoError)
         return QStringLiteral("cannot write %1").arg(filePath);
-    return std::nullopt;
+    return writeSampleContactsIfMissing(values.value(QStringLiteral("contactsVCardFile")));
 }
 
 } // namespace vq::standin

@@ -30,9 +30,6 @@ public:
     store::ServerConfigurationPtr selectedConfig() override { return selected; }
     void setSelectedConfig(store::ServerConfigurationPtr configuration) override { selected = configuration; }
     void setEditingConfig(store::ServerConfigurationPtr configuration) override { editing = configuration; }
-    bool pushedView() override { return pushed; }
-    void setPushedView(bool value) override { pushed = value; }
-    QWidget *serverStatusView() override { return nullptr; }
     void showAlert(const QString &title, const QString &message) override { alerts.append({title, message}); }
     void showSignInRequired() override { ++signInRequests; }
     void showLoader(platform::Screen *) override { loaderShown = true; }
@@ -57,7 +54,6 @@ public:
     QString address;
     store::ServerConfigurationPtr selected;
     store::ServerConfigurationPtr editing;
-    bool pushed = false;
     QList<QPair<QString, QString>> alerts;
     int signInRequests = 0;
     bool loaderShown = false;

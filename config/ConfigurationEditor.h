@@ -1,0 +1,112 @@
+#pragma once
+
+#include "config/EditorRows.h"
+#include "config/LevelChoice.h"
+#include "config/PickerPanel.h"
+#include "config/MemoryLimits.h"
+#include "platform/Alert.h"
+#include "store/ServerConfiguration.h"
+
+#include <QList>
+#include <QSet>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+namespace vq::platform {
+class NavigationStack;
+class ScreenFactory;
+class SettingsScreen;
+} // namespace vq::platform
+
+namespace vq::config {
+
+class PickerPanel;
+class SettingsHost;
+
+// The editor of one server configuration: a settings screen over the configuration's mirror
+// with the app's own rows, its pickers and reactions, and the end of an edit by Cancel (every
+// change dropped) or Done (the world made, the values written back, the store saved).
+class ConfigurationEditor : public QObject, public platform::AlertDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int deletePluginAlertTag = 6;
+
+    // Sets the configuration up for editing: the stored one of that name, or a new one.
+    ConfigurationEditor(SettingsHost &host, QSettings &mirror, platform::ScreenFactory &storyboard,
+                        const QString &name, const MemoryLimits &limits, QObject *parent = nullptr);
+    ~ConfigurationEditor() override;
+
+    // The editor's screen in its navigation container, to be presented.
+    std::unique_ptr<platform::NavigationStack> makeScreen();
+
+    store::ServerConfigurationPtr configuration() const { return m_configuration; }
+    platform::SettingsScreen *settingsScreen() const { return m_settingsScreen; }
+    EditorRows &rows() { return m_rows; }
+    const QStringList &pluginsArray() const { return m_plugins; }
+    PickerPanel *pickerPanel() const { return m_picker; }
+
+    void cancelSettingsBundle();
+    void done();
+
+    void hideKey(const QString &key);
+    void showKey(const QString &key);
+    void settingDidChange(const QString &key, const QVariant &value);
+
+    void updateFriendsCell();
+    void updateFriendsCell_ip();
+    void friendsCell_tapPress();
+    void friendsCell_tapPress_ip();
+
+    void world_select_Cell_tapPress();
+    void default_permission_group_tapPress();
+    void picker_segmentChange(int segment);
+    void picker_doneClick();
+
+    void deletePluginCellClick(int index);
+    void alertViewClickedButtonAtIndex(platform::Alert &alert, int buttonIndex) override;
+
+    // The world entry as coloured text: "Clone " or "New " before new worlds' names.
+    static QString aNameFromLevelDict(const LevelChoice &choice);
+
+signals:
+    // The editor is finished: dismiss it, and reload the list when asked.
+    void closeRequested(bool reloadList);
+
+private:
+    enum class PickerKind { World, Group };
+
+    QSet<QString> openingHiddenKeys() const;
+    bool isSignedIn() const;
+    std::optional<LevelChoice> levelChoice() const;
+    void showWorldRow();
+    void showGroupRow();
+    void openPicker(PickerKind kind);
+    int updateExistingWorldsList(bool newWorlds);
+    void closePicker();
+    QStringList readPlugins() const;
+
+    SettingsHost &m_host;
+    QSettings &m_mirror;
+    platform::ScreenFactory &m_storyboard;
+    const MemoryLimits m_limits;
+    const store::ServerConfigurationPtr m_configuration;
+    QStringList m_plugins;
+    QStringList m_pluginsDeletion;
+    int m_deletePluginIndex = -1;
+    EditorRows m_rows;
+
+    QPointer<platform::SettingsScreen> m_settingsScreen;
+    QPointer<platform::NavigationStack> m_navigation;
+    QPointer<PickerPanel> m_picker;
+    PickerKind m_pickerKind = PickerKind::World;
+    QList<LevelChoice> m_worldEntries;
+};
+
+} // namespace vq::config
