@@ -83,6 +83,16 @@ ConfigurationEditor::ConfigurationEditor(SettingsHost &host, QSettings &mirror,
         else if (key == EditorRows::friendsIpKey)
             friendsCell_tapPress_ip();
     });
+    connect(&m_rows, &EditorRows::cellMade, this, [this](const QString &key) {
+        if (key == EditorRows::worldSelectKey)
+            showWorldRow();
+        else if (key == EditorRows::defaultGroupKey)
+            showGroupRow();
+        else if (key == EditorRows::friendsKey)
+            updateFriendsCell();
+        else if (key == EditorRows::friendsIpKey)
+            updateFriendsCell_ip();
+    });
     connect(&m_rows, &EditorRows::deletePluginTapped, this, &ConfigurationEditor::deletePluginCellClick);
 }
 
@@ -107,10 +117,6 @@ std::unique_ptr<platform::NavigationStack> ConfigurationEditor::makeScreen()
     connect(cancel, &QToolButton::clicked, this, &ConfigurationEditor::cancelSettingsBundle);
     m_settingsScreen->setLeftBarItem(cancel);
     m_rows.setTableWidth(m_navigation->view()->width());
-    showWorldRow();
-    showGroupRow();
-    updateFriendsCell();
-    updateFriendsCell_ip();
     return navigation;
 }
 

@@ -90,8 +90,10 @@ QWidget *EditorRows::cellForCustomRow(const QString &key)
         cell = makeTapRow(key);
     else if (key == pluginsKey)
         cell = makePlugins();
-    if (cell)
+    if (cell) {
         m_cells.insert(key, cell);
+        emit cellMade(key);
+    }
     return cell;
 }
 

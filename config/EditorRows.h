@@ -58,6 +58,8 @@ public:
     void setTableWidth(int width);
 
 signals:
+    // A row was made; rows are made when the screen first shows them.
+    void cellMade(const QString &key);
     void rowTapped(const QString &key);
     void deletePluginTapped(int index);
 

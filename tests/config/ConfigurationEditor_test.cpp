@@ -1,0 +1,274 @@
+#include "config/ConfigurationRecord.h"
+#include "config/EditorMirror.h"
+#include "config/EmailInvitations.h"
+#include "config/FriendsRows.h"
+#include "config/PickerPanel.h"
+#include "platform/ContactPicker.h"
+#include "platform/NavigationStack.h"
+#include "platform/SettingsScreen.h"
+#include "tests/config/ScreenFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QToolButton>
+
+using namespace vq::config;
+using vq::platform::Contact;
+using vq::test::ScreenFixture;
+
+namespace {
+
+class EditorTest : public ScreenFixture
+{
+protected:
+    ConfigurationEditor &open(const QString &name)
+    {
+        list.editConfig(name);
+        settle();
+        return *list.editor();
+    }
+
+    vq::platform::SettingsScreen &screen() { return *list.editor()->settingsScreen(); }
+    QSet<QString> hidden() { return screen().hiddenKeys(); }
+
+    // Picks the world entry of that name in the world picker.
+    void pickWorld(ConfigurationEditor &editor, int segment, const QString &entryName)
+    {
+        editor.world_select_Cell_tapPress();
+        ASSERT_TRUE(editor.pickerPanel());
+        editor.pickerPanel()->setSegment(segment);
+        editor.picker_segmentChange(segment);
+        int row = 0;
+        for (const LevelChoice &entry : worldPickerEntries(host.documentsPath(), segment == 0)) {
+            if (entry.name == entryName)
+                break;
+            ++row;
+        }
+        editor.pickerPanel()->setSelectedRow(row);
+        editor.picker_doneClick();
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(EditorTest, ANewConfigurationWithANewWorldIsStoredAtDone)
+{
+    host.userId = "u1";
+    ConfigurationEditor &editor = open("Home Server");
+    EXPECT_EQ(screen().title(), "Home Server");
+    EXPECT_TRUE(hidden().contains("world-name"));
+    EXPECT_FALSE(hidden().contains("_private")) << "signed in, hosting online";
+
+    editor.done();
+    EXPECT_EQ(host.alertTitles(), QStringList{"Error: No World Selected"});
+    ASSERT_TRUE(list.editor()) << "a refusal leaves the editor open";
+
+    pickWorld(editor, 0, "Default");
+    EXPECT_FALSE(hidden().contains("world-name"));
+    EXPECT_FALSE(hidden().contains("level-seed"));
+    screen().setValue("world-name", "My(World)-1");
+    screen().setValue("server-name", "");
+    editor.rows().slider("max-players")->setValue(20);
+    editor.done();
+    settle();
+
+    EXPECT_FALSE(list.editor());
+    const auto stored = host.configStore().configuration("Home Server");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value("level-name"), "MyWorld1 (Default)");
+    EXPECT_EQ(stored->value("max-players"), 20);
+    EXPECT_EQ(stored->value("server-name"), defaultServerName);
+    EXPECT_EQ(stored->value("_uid"), "u1");
+    EXPECT_EQ(stored->value("_config_directory"), "Config_" + stored->value("_ts").toString());
+    EXPECT_TRUE(QFileInfo(host.documentFile(stored->value("_config_directory").toString())).isDir());
+    EXPECT_TRUE(QFileInfo(host.documentFile("RUN/worlds/MyWorld1 (Default)")).isDir());
+    EXPECT_EQ(list.rowCount(), 1);
+}
+
+TEST_F(EditorTest, PickingWorldsShowsAndHidesTheNameAndSeedRows)
+{
+    QDir().mkpath(host.documentFile("RUN/worlds/Base (Flat)"));
+    host.addConfiguration("Abc", {{"_ts", "1"}, {"spawn-protection", 16}});
+    ConfigurationEditor &editor = open("Abc");
+
+    pickWorld(editor, 0, "Flat");
+    EXPECT_FALSE(hidden().contains("world-name"));
+    EXPECT_TRUE(hidden().contains("level-seed"));
+    pickWorld(editor, 1, "Base (Flat)");
+    EXPECT_TRUE(hidden().contains("world-name"));
+    EXPECT_TRUE(hidden().contains("level-seed"));
+
+    QDir(host.documentFile("RUN/worlds")).removeRecursively();
+    editor.world_select_Cell_tapPress();
+    editor.pickerPanel()->setSegment(1);
+    editor.picker_segmentChange(1);
+    EXPECT_FALSE(editor.pickerPanel()->doneButton()->isEnabled()) << "no created worlds to choose";
+}
+
+TEST_F(EditorTest, CancelRestoresTheStoredValuesAndKeepsMarkedPlugins)
+{
+    host.addConfiguration("Abc", {{"_ts", "1"}, {"_config_directory", "Config_1"}, {"max-players", 10},
+                                  {"spawn-protection", -1}});
+    host.writeDocument("Config_1/plugins/b.phar", "b");
+    host.writeDocument("Config_1/plugins/A.PHAR", "a");
+    host.writeDocument("Config_1/plugins/a/config.yml", "a");
+    host.writeDocument("Config_1/plugins/notes.txt", "n");
+    ConfigurationEditor &editor = open("Abc");
+    EXPECT_EQ(editor.pluginsArray(), (QStringList{"A.PHAR", "b.phar"}));
+    EXPECT_TRUE(hidden().contains("spawn-protection"));
+    EXPECT_FALSE(screen().value("spawn-protection-enabled").toBool());
+
+    editor.rows().slider("max-players")->setValue(33);
+    EXPECT_EQ(host.configStore().configuration("Abc")->value("max-players"), 33) << "edits land at once";
+    editor.deletePluginCellClick(0);
+    answer("Delete Plugin?", QString(), 1);
+    EXPECT_EQ(editor.pluginsArray(), QStringList{"b.phar"});
+    EXPECT_EQ(host.alertTitles().last(), "Plugin Deleted!");
+
+    editor.cancelSettingsBundle();
+    settle();
+    EXPECT_EQ(host.configStore().configuration("Abc")->value("max-players"), 10);
+    EXPECT_TRUE(QFile::exists(host.documentFile("Config_1/plugins/A.PHAR")));
+}
+
+TEST_F(EditorTest, DoneDeletesMarkedPluginArchivesAndFolders)
+{
+    QDir().mkpath(host.documentFile("RUN/worlds/W (Flat)"));
+    host.addConfiguration("Abc", {{"_ts", "1"}, {"_config_directory", "Config_1"},
+                                  {"_level", LevelChoice{"W (Flat)", LevelChoice::existing}.toJson()}});
+    host.writeDocument("Config_1/plugins/a.phar", "a");
+    host.writeDocument("Config_1/plugins/a/config.yml", "a");
+    host.writeDocument("Config_1/plugins/b.phar", "b");
+    ConfigurationEditor &editor = open("Abc");
+    editor.deletePluginCellClick(0);
+    answer("Delete Plugin?", QString(), 1);
+    editor.done();
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(host.documentFile("Config_1/plugins/a.phar")));
+    EXPECT_FALSE(QFileInfo::exists(host.documentFile("Config_1/plugins/a")));
+    EXPECT_TRUE(QFileInfo::exists(host.documentFile("Config_1/plugins/b.phar")));
+    EXPECT_EQ(host.configStore().configuration("Abc")->value("_config_directory"), "Config_1");
+    EXPECT_FALSE(host.configStore().configuration("Abc")->contains("_uid")) << "signed out";
+}
+
+TEST_F(EditorTest, TogglesShowAndHideTheirRowsAndSpawnProtectionRestartsAt16)
+{
+    host.userId = "u1";
+    host.addConfiguration("Abc", {{"_ts", "1"}, {"spawn-protection", 40}, {"memory-limit", 99999},
+                                  {"_hosting_modes_Internet", 0}, {"_hosting_modes_Internet_ip", 0}});
+    ConfigurationEditor &editor = open("Abc");
+    EXPECT_TRUE(hidden().contains("_private"));
+    EXPECT_TRUE(hidden().contains("_friends_ip"));
+    QSlider *memory = editor.rows().slider("memory-limit");
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(memory->value(), memory->maximum());
+    EXPECT_EQ(editor.rows().sliderLabel("memory-limit")->text(), "99999");
+    EXPECT_EQ(host.configStore().configuration("Abc")->value("memory-limit"), 99999);
+
+    screen().setValue("spawn-protection-enabled", false);
+    settle();
+    EXPECT_TRUE(hidden().contains("spawn-protection"));
+    EXPECT_EQ(editor.configuration()->value("spawn-protection"), -1);
+    screen().setValue("spawn-protection-enabled", true);
+    settle();
+    EXPECT_FALSE(hidden().contains("spawn-protection"));
+    EXPECT_EQ(editor.configuration()->value("spawn-protection"), 16);
+    EXPECT_EQ(editor.rows().sliderLabel("spawn-protection")->text(), "16");
+
+    screen().setValue("_hosting_modes_Internet", true);
+    screen().setValue("_private", true);
+    settle();
+    EXPECT_FALSE(hidden().contains("_friends"));
+    EXPECT_EQ(editor.rows().friendsRowText("_friends"), "Tap here to add allowed friends.");
+    screen().setValue("_hosting_modes_Internet_ip", true);
+    settle();
+    EXPECT_EQ(editor.rows().friendsRowText("_friends_ip"), "Tap here to invite friends (Email).");
+}
+
+TEST_F(EditorTest, SignedOutTheHostingRowsAreHiddenAndFriendsRowsDoNothing)
+{
+    ConfigurationEditor &editor = open("Abc");
+    for (const char *key : {"_hosting_modes_Internet", "_private", "_friends", "_hosting_modes_Internet_ip", "_friends_ip"})
+        EXPECT_TRUE(hidden().contains(key)) << key;
+    EXPECT_EQ(editor.configuration()->value("_hosting_modes_Internet"), 0);
+    editor.friendsCell_tapPress();
+    editor.friendsCell_tapPress_ip();
+    EXPECT_FALSE(host.loaderShown);
+    EXPECT_FALSE(list.editor()->settingsScreen()->navigationStack()->presentedScreen());
+}
+
+TEST_F(EditorTest, AFailedFriendsLoadClosesTheEditorWithoutSaving)
+{
+    host.userId = "u1";
+    host.friendsLoadSucceeds = false;
+    ConfigurationEditor &editor = open("Abc");
+    editor.friendsCell_tapPress();
+    settle();
+    EXPECT_EQ(host.connectionErrors, 1);
+    EXPECT_FALSE(host.loaderShown);
+    EXPECT_FALSE(list.editor());
+    EXPECT_FALSE(host.configStore().configuration("Abc"));
+}
+
+TEST_F(EditorTest, EmailInvitationsComeFromTheAddressBookAndArePreselectedNextTime)
+{
+    host.userId = "u1";
+    host.address = "203.0.113.9";
+    host.vCardFile = host.documentFile("contacts.vcf");
+    host.writeDocument("contacts.vcf",
+                       "BEGIN:VCARD\r\nFN:Ann\r\nEMAIL:Ann@X.test\r\nEMAIL;TYPE=WORK:ann@work.test\r\nEND:VCARD\r\n"
+                       "BEGIN:VCARD\r\nFN:Bob\r\nEMAIL:ann@x.test\r\nEND:VCARD\r\n"
+                       "BEGIN:VCARD\r\nFN:Ann\r\nEMAIL:Ann@X.test\r\nEMAIL;TYPE=WORK:ann@work.test\r\nEND:VCARD\r\n");
+    ConfigurationEditor &editor = open("Abc");
+    editor.friendsCell_tapPress_ip();
+    auto *stack = qobject_cast<vq::platform::NavigationStack *>(
+        screen().navigationStack()->presentedScreen());
+    ASSERT_TRUE(stack);
+    auto *picker = qobject_cast<vq::platform::ContactPicker *>(stack->topScreen());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->title(), "Invite by Email");
+    ASSERT_EQ(picker->contacts().size(), 2) << "duplicates are filtered out";
+    picker->setChosen(0, true);
+    picker->setChosen(1, true);
+    picker->select();
+    settle();
+
+    const QJsonObject values = editor.configuration()->values();
+    EXPECT_EQ(values.value("_hostedFriends_ip"), "Ann <ann@x.test>,Ann <ann@work.test>");
+    EXPECT_EQ(values.value("_hostedFriends_ip_count"), 2);
+    EXPECT_EQ(values.value("_hostedFriends_ip_selected").toObject().keys(),
+              (QStringList{"ann@work.test", "ann@x.test"}));
+    EXPECT_EQ(editor.rows().friendsRowText("_friends_ip"), "2 friends invited. (Tap to edit)");
+
+    editor.friendsCell_tapPress_ip();
+    stack = qobject_cast<vq::platform::NavigationStack *>(screen().navigationStack()->presentedScreen());
+    picker = qobject_cast<vq::platform::ContactPicker *>(stack->topScreen());
+    EXPECT_TRUE(picker->isChosen(0));
+    EXPECT_TRUE(picker->isChosen(1)) << "Bob's address was picked before through Ann";
+    picker->setChosen(0, false);
+    picker->setChosen(1, false);
+    picker->select();
+    EXPECT_EQ(editor.configuration()->value("_hostedFriends_ip"), "");
+    EXPECT_EQ(editor.configuration()->value("_hostedFriends_ip_count"), 0);
+}
+
+TEST(FriendsRows, CountsReadInTheSingularAndPlural)
+{
+    EXPECT_EQ(onlineFriendsRowText(true, 1), (FriendsRowText{"1 friend allowed. (Tap to edit)", false}));
+    EXPECT_EQ(onlineFriendsRowText(true, 2).text, "2 friends allowed. (Tap to edit)");
+    EXPECT_EQ(onlineFriendsRowText(false, 0), (FriendsRowText{"Tap here to invite friends.", true}));
+    EXPECT_EQ(onlineFriendsRowText(false, 3).text, "3 friends invited. (Tap to edit)");
+    EXPECT_EQ(emailFriendsRowText(1).text, "1 friend invited. (Tap to edit)");
+}
+
+TEST(VCardContacts, FoldedLinesGroupsAndEscapesAreRead)
+{
+    const QList<Contact> contacts = vq::platform::parseVCards(
+        "BEGIN:VCARD\nVERSION:4.0\nFN:Jo\\, the\n  Second\nitem1.EMAIL;TYPE=home:jo@a.test\n"
+        "NOTE:ignored\nEND:VCARD\nEMAIL:outside@card.test\nBEGIN:VCARD\nFN:No Mail\nEND:VCARD\n");
+    EXPECT_EQ(contacts, (QList<Contact>{{"Jo, the Second", {"jo@a.test"}}, {"No Mail", {}}}));
+    EXPECT_FALSE(vq::platform::readVCardFile("/nonexistent/contacts.vcf"));
+}
