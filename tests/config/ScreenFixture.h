@@ -19,11 +19,7 @@ namespace vq::test {
 class ScreenFixture : public ::testing::Test
 {
 protected:
-    ScreenFixture()
-    {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsFolder.path());
-        list.view()->resize(390, 800);
-    }
+    ScreenFixture() { list.view()->resize(390, 800); }
 
     ~ScreenFixture() override
     {
@@ -61,7 +57,12 @@ protected:
         answer(name, QString(), button);
     }
 
-    QTemporaryDir m_settingsFolder;
+    // The app's settings go to a folder of their own before the screens open them.
+    struct IsolatedUserSettings
+    {
+        IsolatedUserSettings() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path()); }
+        QTemporaryDir folder;
+    } m_userSettings;
     FakeSettingsHost host;
     app::AppDelegate appDelegate;
     config::SettingsViewController list{appDelegate, host};
