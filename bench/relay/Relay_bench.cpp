@@ -102,7 +102,7 @@ public:
 class RelayPath : public Path
 {
 public:
-    RelayPath() : m_relay({salt, QStringLiteral("control")})
+    RelayPath() : m_relay({loopback, salt, QStringLiteral("control")})
     {
         online::RelaySettings settings;
         settings.relayServerAddress = loopback;

@@ -10,15 +10,15 @@ namespace {
 
 constexpr qsizetype digestSize = 32;
 constexpr long sendTag = 0;
-const QString loopback = QStringLiteral("127.0.0.1");
 
 } // namespace
 
-RelayedServer::RelayedServer(QString signingSalt, quint16 relayPort, QObject *parent)
+RelayedServer::RelayedServer(const QString &address, QString signingSalt, quint16 relayPort,
+                             QObject *parent)
     : QObject(parent), m_signingSalt(std::move(signingSalt)), m_relaySocket(this), m_joinSocket(this)
 {
-    m_listening = m_relaySocket.bind(QHostAddress(loopback), relayPort)
-               && m_joinSocket.bind(QHostAddress(loopback), 0);
+    m_listening = m_relaySocket.bind(QHostAddress(address), relayPort)
+               && m_joinSocket.bind(QHostAddress(address), 0);
     connect(&m_relaySocket, &platform::UdpSocket::received, this,
             [this](platform::UdpSocket *, const QByteArray &data, const QString &host, quint16 port) {
                 handleHostDatagram(data, host, port);

@@ -41,8 +41,9 @@ public:
         QByteArray payload;
     };
 
-    // Both ports on 127.0.0.1; port 0 picks a free one.
-    RelayedServer(QString signingSalt, quint16 relayPort, QObject *parent = nullptr);
+    // Both ports on the relay's address; relay port 0 picks a free one.
+    RelayedServer(const QString &address, QString signingSalt, quint16 relayPort,
+                  QObject *parent = nullptr);
 
     bool isListening() const { return m_listening; }
     quint16 relayPort() const { return m_relaySocket.localPort(); }

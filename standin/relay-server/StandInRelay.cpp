@@ -9,21 +9,22 @@ namespace vq::standin {
 namespace {
 
 constexpr qsizetype digestSize = 32;
-const QString loopback = QStringLiteral("127.0.0.1");
 const QString playerIdKey = QStringLiteral("playerId");
 
 } // namespace
 
-std::optional<RelayKeys> RelayKeys::fromSettingsFile(const QString &path, QString *error)
+std::optional<RelayServerSettings> RelayServerSettings::fromSettingsFile(const QString &path,
+                                                                        QString *error)
 {
     const auto settings = platform::MakerSettings::load(path, error);
     if (!settings)
         return std::nullopt;
-    return RelayKeys{settings->apiSigningSalt(), settings->relayControlPassword()};
+    return RelayServerSettings{settings->relayServerAddress(), settings->apiSigningSalt(),
+                               settings->relayControlPassword()};
 }
 
-StandInRelay::StandInRelay(RelayKeys keys, QObject *parent)
-    : QObject(parent), m_keys(std::move(keys)), m_controlSocket(this), m_channelSocket(this)
+StandInRelay::StandInRelay(RelayServerSettings settings, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_controlSocket(this), m_channelSocket(this)
 {
     connect(&m_controlSocket, &platform::UdpSocket::received, this,
             [this](platform::UdpSocket *, const QByteArray &data, const QString &, quint16) {
@@ -37,8 +38,8 @@ StandInRelay::StandInRelay(RelayKeys keys, QObject *parent)
 
 bool StandInRelay::listenControlPorts(quint16 controlPort, quint16 channelPort)
 {
-    if (!m_controlSocket.bind(QHostAddress(loopback), controlPort)
-        || !m_channelSocket.bind(QHostAddress(loopback), channelPort))
+    const QHostAddress address(m_settings.address);
+    if (!m_controlSocket.bind(address, controlPort) || !m_channelSocket.bind(address, channelPort))
         return false;
     m_controlSocket.beginReceiving();
     m_channelSocket.beginReceiving();
@@ -47,7 +48,7 @@ bool StandInRelay::listenControlPorts(quint16 controlPort, quint16 channelPort)
 
 RelayedServer *StandInRelay::openUnlistedRelay(quint16 port)
 {
-    m_unlisted = std::make_unique<RelayedServer>(m_keys.signingSalt, port);
+    m_unlisted = std::make_unique<RelayedServer>(m_settings.address, m_settings.signingSalt, port);
     if (!m_unlisted->isListening())
         m_unlisted.reset();
     return m_unlisted.get();
@@ -59,14 +60,14 @@ void StandInRelay::recordControlMessage(const QByteArray &datagram)
         return;
     const QByteArray message = datagram.sliced(digestSize);
     const QByteArray digest = QCryptographicHash::hash(
-        message + ',' + m_keys.controlPassword.toUtf8(), QCryptographicHash::Sha256);
+        message + ',' + m_settings.controlPassword.toUtf8(), QCryptographicHash::Sha256);
     m_controlMessages.append({QString::fromUtf8(message), digest == datagram.first(digestSize)});
 }
 
 QString StandInRelay::insertServer(const QMap<QString, QString> &parameters)
 {
     const QString playerId = parameters.value(playerIdKey);
-    auto server = std::make_unique<RelayedServer>(m_keys.signingSalt, 0);
+    auto server = std::make_unique<RelayedServer>(m_settings.address, m_settings.signingSalt, 0);
     if (playerId.isEmpty() || !server->isListening())
         return {};
     const quint16 port = server->relayPort();

@@ -16,13 +16,14 @@
 
 namespace vq::standin {
 
-// The values the relay shares with the app: read from the maker's settings file.
-struct RelayKeys
+// Where the relay listens and the secrets it shares with the app: the maker's settings.
+struct RelayServerSettings
 {
+    QString address; // relayServerAddress
     QString signingSalt;
     QString controlPassword;
 
-    static std::optional<RelayKeys> fromSettingsFile(const QString &path, QString *error);
+    static std::optional<RelayServerSettings> fromSettingsFile(const QString &path, QString *error);
 };
 
 // The stand-in of the maker's relay server: gives each listed server a relay port of its own,
@@ -38,9 +39,9 @@ public:
         bool genuine = false; // the digest matched the control password
     };
 
-    explicit StandInRelay(RelayKeys keys, QObject *parent = nullptr);
+    explicit StandInRelay(RelayServerSettings settings, QObject *parent = nullptr);
 
-    // The relay's control and channel ports on 127.0.0.1 (1025 and 1027 by default).
+    // The relay's control and channel ports (1025 and 1027 by default); port 0 picks a free one.
     bool listenControlPorts(quint16 controlPort, quint16 channelPort);
     quint16 controlPort() const { return m_controlSocket.localPort(); }
     quint16 channelPort() const { return m_channelSocket.localPort(); }
@@ -70,7 +71,7 @@ signals:
 private:
     void recordControlMessage(const QByteArray &datagram);
 
-    RelayKeys m_keys;
+    RelayServerSettings m_settings;
     platform::UdpSocket m_controlSocket;
     platform::UdpSocket m_channelSocket;
     std::map<QString, std::unique_ptr<RelayedServer>> m_servers;

@@ -1,5 +1,6 @@
-// The stand-in relay server on loopback: the relay's control and channel ports and the relay of
-// servers without a listing. Its keys come from the maker's settings file (VARNOQUILL_SETTINGS).
+// The stand-in relay server: the relay's control and channel ports and the relay of servers
+// without a listing. Its address and keys come from the maker's settings file
+// (VARNOQUILL_SETTINGS).
 #include "platform/MakerSettings.h"
 #include "standin/relay-server/StandInRelay.h"
 #include "store/MakerServersContract.h"
@@ -26,12 +27,13 @@ int main(int argc, char **argv)
     parser.process(app);
 
     QString error;
-    const auto keys = standin::RelayKeys::fromSettingsFile(platform::MakerSettings::path(), &error);
-    if (!keys) {
+    const auto settings =
+        standin::RelayServerSettings::fromSettingsFile(platform::MakerSettings::path(), &error);
+    if (!settings) {
         std::fprintf(stderr, "relay-server: %s\n", qPrintable(error));
         return 1;
     }
-    standin::StandInRelay relay(*keys);
+    standin::StandInRelay relay(*settings);
     if (!relay.listenControlPorts(quint16(parser.value("control-port").toUInt()),
                                   quint16(parser.value("channel-port").toUInt()))) {
         std::fprintf(stderr, "relay-server: cannot bind the control and channel ports\n");

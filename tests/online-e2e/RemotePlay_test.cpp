@@ -191,7 +191,7 @@ protected:
     test::ScopedAppFolders folders;
     host::ServerLauncher launcher;
     QString output;
-    standin::StandInRelay relay{{salt, QStringLiteral("control")}};
+    standin::StandInRelay relay{{QStringLiteral("127.0.0.1"), salt, QStringLiteral("control")}};
     AccountSide account{relay};
     store::AccountApiClient api{account.clientSettings(),
                                 {QStringLiteral("Owner's Phone"), QStringLiteral("com.vesk.varnoquill"),
