@@ -50,7 +50,7 @@ void HostingRegistration::worldStart()
 void HostingRegistration::sendRegistration()
 {
     ListingInputs inputs;
-    inputs.configuration = m_host.selectedConfiguration();
+    inputs.configuration = m_host.runningConfiguration();
     inputs.userId = m_host.signedInUserId().value_or(QString());
     inputs.nickname = m_host.nickname();
     inputs.bans = getBanIDs(m_host.documentsPath());
@@ -59,10 +59,10 @@ void HostingRegistration::sendRegistration()
     inputs.appVersion = QCoreApplication::applicationVersion();
     inputs.model = platformString();
     inputs.vpnAddress = m_host.vpnAddress();
-    inputs.onWifi = !m_host.wifiAddress().isEmpty();
+    inputs.onWifi = m_host.onWifi();
 
     m_state = State::Registering;
-    m_host.sendServerRequest(insertServer, insertServerParameters(inputs),
+    m_host.sendHostingRequest(insertServer, insertServerParameters(inputs),
                              forThisHosting([this](const QString &reply) {
                                  const auto port = relayPortOfRegistration(reply);
                                  if (port && m_state == State::Registering)
@@ -85,8 +85,8 @@ void HostingRegistration::startIpHosting(const QString &userId)
     const QString vpnAddress = m_host.vpnAddress();
     if (!m_host.ipInternetOn() || m_host.publicAddress().isEmpty() || !isTunnelAddress(vpnAddress))
         return;
-    m_host.sendServerRequest(startServerIp,
-                             startServerIpParameters(m_host.selectedConfiguration(), userId,
+    m_host.sendHostingRequest(startServerIp,
+                             startServerIpParameters(m_host.runningConfiguration(), userId,
                                                      m_host.nickname(), vpnAddress),
                              {});
 }
@@ -106,7 +106,7 @@ void HostingRegistration::hostingHTMLRefresh()
         deleteHostingServer();
         return;
     }
-    m_host.sendServerRequest(ping, {{QStringLiteral("playerId"), *userId}},
+    m_host.sendHostingRequest(ping, {{QStringLiteral("playerId"), *userId}},
                              forThisHosting([this](const QString &reply) {
                                  if (reply == banned)
                                      worldEnd();
@@ -139,7 +139,7 @@ void HostingRegistration::deleteHostingServer()
     m_relay.closeRelaySocket();
     m_state = State::Off;
     if (const auto userId = m_host.signedInUserId())
-        m_host.sendServerRequest(deleteServer, deleteServerParameters(*userId, m_host.vpnAddress()),
+        m_host.sendHostingRequest(deleteServer, deleteServerParameters(*userId, m_host.vpnAddress()),
                                  {});
 }
 

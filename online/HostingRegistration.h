@@ -32,16 +32,17 @@ public:
     // internet_on and ip_internet_on of the running configuration.
     virtual bool internetOn() = 0;
     virtual bool ipInternetOn() = 0;
-    virtual QJsonObject selectedConfiguration() = 0;
+    // The running configuration (selectedConfig).
+    virtual QJsonObject runningConfiguration() = 0;
     virtual std::uint16_t lastReportedPlayerCount() = 0;
     // The core information's "list_version".
     virtual QString listVersion() = 0;
-    // The VPN tunnel's address, "127.0.0.1" without a tunnel; the Wi-Fi address, empty without.
+    // The VPN tunnel's address, "127.0.0.1" without a tunnel; whether there is a Wi-Fi address.
     virtual QString vpnAddress() = 0;
-    virtual QString wifiAddress() = 0;
+    virtual bool onWifi() = 0;
     virtual QString documentsPath() = 0;
-    virtual void sendServerRequest(const QString &name, const QVariantMap &parameters,
-                                   ReplyHandler onReply) = 0;
+    virtual void sendHostingRequest(const QString &name, const QVariantMap &parameters,
+                                    ReplyHandler onReply) = 0;
 };
 
 // The voice session that hosting starts and stops. Voice chat plugs in here; without it

@@ -252,7 +252,7 @@ void RelaySession::announceIdentity(MCPlayer &player, const QByteArray &payload)
                                 isPlayerMessageField))
         return;
     player.setIdentity(identity->nickname, identity->sessionId);
-    m_host.sendConsoleCommand(newPlayerMessage(player.localPort(), player.pID(), identity->nickname,
+    m_host.sendScriptMessage(newPlayerMessage(player.localPort(), player.pID(), identity->nickname,
                                                identity->sessionId, userId()));
 }
 
@@ -279,7 +279,7 @@ void RelaySession::removeSocket(const QString &key)
     const auto player = m_players.take(key);
     if (!player)
         return;
-    m_host.sendConsoleCommand(removePlayerMessage(player->localPort()));
+    m_host.sendScriptMessage(removePlayerMessage(player->localPort()));
     player->cancelRemoveTimer();
     player->closeSocket();
 }

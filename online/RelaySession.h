@@ -42,7 +42,7 @@ public:
     // The Wi-Fi address, looked up now (getWiFiAddress); empty when there is none.
     virtual QString currentWifiAddress() = 0;
     // One "+" message to the hosted program on the command port.
-    virtual void sendConsoleCommand(const QString &message) = 0;
+    virtual void sendScriptMessage(const QString &message) = 0;
 };
 
 // Where relayed voice frames go. The voice session plugs in here; without one they are dropped.

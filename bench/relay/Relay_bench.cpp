@@ -87,7 +87,7 @@ public:
         return online::BroadcastAccount{QStringLiteral("owner"), QStringLiteral("Owner"), QStringLiteral("s")};
     }
     QString currentWifiAddress() override { return {}; }
-    void sendConsoleCommand(const QString &) override {}
+    void sendScriptMessage(const QString &) override {}
 };
 
 // One way from a client to the echo server and back, counting what comes back.

@@ -47,14 +47,14 @@ public:
     QString publicAddress() override { return {}; }
     bool internetOn() override { return true; }
     bool ipInternetOn() override { return false; }
-    QJsonObject selectedConfiguration() override { return {{"server-name", "Sample"}}; }
+    QJsonObject runningConfiguration() override { return {{"server-name", "Sample"}}; }
     std::uint16_t lastReportedPlayerCount() override { return 0; }
     QString listVersion() override { return QStringLiteral("1"); }
     QString vpnAddress() override { return QStringLiteral("10.8.0.2"); }
-    QString wifiAddress() override { return {}; }
+    bool onWifi() override { return false; }
     QString documentsPath() override { return m_documents; }
-    void sendServerRequest(const QString &name, const QVariantMap &parameters,
-                           ReplyHandler onReply) override
+    void sendHostingRequest(const QString &name, const QVariantMap &parameters,
+                            ReplyHandler onReply) override
     {
         m_api.sendServerRequest(name, parameters,
                                 [onReply](const QString &data, const QByteArray &,
@@ -70,7 +70,7 @@ public:
     }
     // The device has Wi-Fi, so its own game client's LAN pings pass to the relay.
     QString currentWifiAddress() override { return QStringLiteral("192.168.0.20"); }
-    void sendConsoleCommand(const QString &message) override { m_commands.sendConsoleCommand(message); }
+    void sendScriptMessage(const QString &message) override { m_commands.sendConsoleCommand(message); }
 
 private:
     store::AccountApiClient &m_api;

@@ -31,14 +31,14 @@ public:
     QString publicAddress() override { return publicIp; }
     bool internetOn() override { return internet; }
     bool ipInternetOn() override { return ipInternet; }
-    QJsonObject selectedConfiguration() override { return {{"server-name", "Castle"}, {"gamemode", 2}}; }
+    QJsonObject runningConfiguration() override { return {{"server-name", "Castle"}, {"gamemode", 2}}; }
     std::uint16_t lastReportedPlayerCount() override { return 0; }
     QString listVersion() override { return QStringLiteral("1"); }
     QString vpnAddress() override { return vpn; }
-    QString wifiAddress() override { return {}; }
+    bool onWifi() override { return false; }
     QString documentsPath() override { return folders.documentsPath(); }
-    void sendServerRequest(const QString &name, const QVariantMap &parameters,
-                           ReplyHandler onReply) override
+    void sendHostingRequest(const QString &name, const QVariantMap &parameters,
+                            ReplyHandler onReply) override
     {
         requests.append({name, parameters, std::move(onReply)});
     }
@@ -48,7 +48,7 @@ public:
         return userId ? std::optional(BroadcastAccount{*userId, "Owner", "s"}) : std::nullopt;
     }
     QString currentWifiAddress() override { return {}; }
-    void sendConsoleCommand(const QString &) override {}
+    void sendScriptMessage(const QString &) override {}
 
     QStringList names() const
     {

@@ -21,7 +21,7 @@ class FakeRelayHost : public RelayHost
 public:
     std::optional<BroadcastAccount> signedInAccount() override { return account; }
     QString currentWifiAddress() override { return wifi; }
-    void sendConsoleCommand(const QString &message) override { messages << message; }
+    void sendScriptMessage(const QString &message) override { messages << message; }
 
     std::optional<BroadcastAccount> account = BroadcastAccount{owner, "Owner", "session-1"};
     QString wifi = QStringLiteral("10.0.0.9");
