@@ -7,6 +7,9 @@
 #include "platform/MakerSettings.h"
 #include "standin/account-service/AccountService.h"
 #include "standin/account-service/AccountSessionRequests.h"
+#include "standin/relay-server/RelayAccountHandlers.h"
+#include "standin/relay-server/StandInRelay.h"
+#include "store/MakerServersContract.h"
 #include "standin/tls/TestCertificates.h"
 
 #include <QCommandLineParser>
@@ -66,6 +69,15 @@ int main(int argc, char **argv)
     if (parser.isSet(coreFolder))
         service.setCoreUpdate({parser.value(coreFolder), parser.value(coreVersion),
                                parser.value(coreMessage)});
+    // The relay runs in this process, so that a listing gives its server a relay port.
+    vq::standin::StandInRelay relay(vq::standin::RelayServerSettings::of(*settings));
+    if (!relay.listenControlPorts(vq::store::contract::relayControlPort,
+                                  vq::store::contract::relayChannelPort)
+        || !relay.openUnlistedRelay(vq::store::contract::relayDefaultPort))
+        return failWith(QStringLiteral("cannot bind the relay's ports on %1")
+                            .arg(settings->relayServerAddress()));
+    vq::standin::addRelayHandlers(service, relay);
+
     const auto port = static_cast<quint16>(address.port(httpsPort));
     if (service.listenTls(QSslCertificate(certificates.serverCertificate),
                           QSslKey(certificates.serverKey, QSsl::Ec), port)

@@ -13,14 +13,9 @@ const QString playerIdKey = QStringLiteral("playerId");
 
 } // namespace
 
-std::optional<RelayServerSettings> RelayServerSettings::fromSettingsFile(const QString &path,
-                                                                        QString *error)
+RelayServerSettings RelayServerSettings::of(const platform::MakerSettings &settings)
 {
-    const auto settings = platform::MakerSettings::load(path, error);
-    if (!settings)
-        return std::nullopt;
-    return RelayServerSettings{settings->relayServerAddress(), settings->apiSigningSalt(),
-                               settings->relayControlPassword()};
+    return {settings.relayServerAddress(), settings.apiSigningSalt(), settings.relayControlPassword()};
 }
 
 StandInRelay::StandInRelay(RelayServerSettings settings, QObject *parent)

@@ -14,6 +14,10 @@
 #include <memory>
 #include <optional>
 
+namespace vq::platform {
+class MakerSettings;
+}
+
 namespace vq::standin {
 
 // Where the relay listens and the secrets it shares with the app: the maker's settings.
@@ -23,7 +27,7 @@ struct RelayServerSettings
     QString signingSalt;
     QString controlPassword;
 
-    static std::optional<RelayServerSettings> fromSettingsFile(const QString &path, QString *error);
+    static RelayServerSettings of(const platform::MakerSettings &settings);
 };
 
 // The stand-in of the maker's relay server: gives each listed server a relay port of its own,
