@@ -52,6 +52,13 @@ SettingsViewController::SettingsViewController(app::AppDelegate &appDelegate, Se
     setTitle(tr("Settings"));
 }
 
+SettingsViewController::SettingsViewController(app::AppDelegate &appDelegate,
+                                               std::unique_ptr<SettingsHost> host, QObject *parent)
+    : SettingsViewController(appDelegate, *host, parent)
+{
+    m_ownedHost = std::move(host);
+}
+
 SettingsViewController::~SettingsViewController() = default;
 
 QWidget *SettingsViewController::loadView()

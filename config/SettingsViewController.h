@@ -29,6 +29,9 @@ public:
     enum AlertTag { NewConfigurationTag = 1, MenuTag = 2, RenameTag = 3, CloneTag = 4, DeleteTag = 5 };
 
     SettingsViewController(app::AppDelegate &app, SettingsHost &host, QObject *parent = nullptr);
+    // The screen keeps its host.
+    SettingsViewController(app::AppDelegate &app, std::unique_ptr<SettingsHost> host,
+                           QObject *parent = nullptr);
     ~SettingsViewController() override;
 
     // The list rows, built afresh from the store.
@@ -70,6 +73,7 @@ private:
     void deleteConfiguration(const QString &name);
     void closeEditor(bool reloadList);
 
+    std::unique_ptr<SettingsHost> m_ownedHost;
     SettingsHost &m_host;
     std::unique_ptr<QSettings> m_mirror;
     std::unique_ptr<ConfigurationEditor> m_editor;

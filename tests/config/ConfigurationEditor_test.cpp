@@ -6,6 +6,7 @@
 #include "platform/ContactPicker.h"
 #include "platform/NavigationStack.h"
 #include "platform/SettingsScreen.h"
+#include "standin/settings/MakerSettingsWriter.h"
 #include "tests/config/ScreenFixture.h"
 
 #include <QDir>
@@ -271,4 +272,22 @@ TEST(VCardContacts, FoldedLinesGroupsAndEscapesAreRead)
         "NOTE:ignored\nEND:VCARD\nEMAIL:outside@card.test\nBEGIN:VCARD\nFN:No Mail\nEND:VCARD\n");
     EXPECT_EQ(contacts, (QList<Contact>{{"Jo, the Second", {"jo@a.test"}}, {"No Mail", {}}}));
     EXPECT_FALSE(vq::platform::readVCardFile("/nonexistent/contacts.vcf"));
+}
+
+TEST(SampleAddressBook, TheSettingsGeneratorWritesOneAndKeepsAnOwnersOwn)
+{
+    QTemporaryDir folder;
+    QHash<QString, QString> values = vq::standin::MakerSettingsWriter::freshValues(folder.path());
+    const QString addressBook = values.value("contactsVCardFile");
+    ASSERT_FALSE(vq::standin::MakerSettingsWriter::write(folder.filePath("maker.ini"), values));
+    const auto contacts = vq::platform::readVCardFile(addressBook);
+    ASSERT_TRUE(contacts);
+    EXPECT_EQ(contacts->size(), 2);
+
+    QFile own(addressBook);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("BEGIN:VCARD\nFN:Mine\nEMAIL:me@own.test\nEND:VCARD\n");
+    own.close();
+    ASSERT_FALSE(vq::standin::MakerSettingsWriter::write(folder.filePath("maker.ini"), values));
+    EXPECT_EQ(vq::platform::readVCardFile(addressBook)->size(), 1);
 }
