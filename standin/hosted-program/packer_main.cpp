@@ -1,56 +1,60 @@
 // Writes the core files of the sample hosted program into a folder and prints the digests the
-// core information must expect. The password comes from the environment, never the command line.
+// core information must expect. The data-file password comes from the maker's settings file.
 
+#include "platform/MakerSettings.h"
 #include "standin/hosted-program/CorePacker.h"
 
-#include <QString>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
 
-#include <cstdio>
-#include <cstring>
-
-namespace {
-
-constexpr const char *passwordVariable = "VARNOQUILL_DATA_PASSWORD";
-
-int usage()
+int main(int argc, char **argv)
 {
-    std::fprintf(stderr,
-                 "usage: varnoquill-core-packer [--generation-seconds N] FOLDER\n"
-                 "The data-file password is read from the environment variable %s.\n",
-                 passwordVariable);
-    return 2;
-}
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Packs the sample hosted program's core files"));
+    parser.addHelpOption();
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"), QStringLiteral("The maker's settings file."),
+        QStringLiteral("path"), vq::platform::MakerSettings::path());
+    const QCommandLineOption versionOption(
+        QStringLiteral("core-version"),
+        QStringLiteral("Also write the core information \"2.bin\" with this internal_version."),
+        QStringLiteral("version"));
+    const QCommandLineOption generationOption(
+        QStringLiteral("generation-seconds"),
+        QStringLiteral("CPU seconds the program spends on a new world."),
+        QStringLiteral("seconds"), QStringLiteral("3"));
+    parser.addOptions({settingsOption, versionOption, generationOption});
+    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Where to write."));
+    parser.process(application);
 
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    vq::standin::CorePackOptions options;
-    QString folder;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--generation-seconds") == 0 && i + 1 < argc) {
-            bool valid = false;
-            options.worldGenerationSeconds = QString::fromLocal8Bit(argv[++i]).toDouble(&valid);
-            if (!valid)
-                return usage();
-        } else if (folder.isEmpty()) {
-            folder = QString::fromLocal8Bit(argv[i]);
-        } else {
-            return usage();
-        }
-    }
-    if (folder.isEmpty() || qEnvironmentVariableIsEmpty(passwordVariable))
-        return usage();
-    options.dataFilePassword = qEnvironmentVariable(passwordVariable);
-
-    const std::optional<vq::standin::CoreDigests> digests =
-        vq::standin::packCoreFiles(folder, options);
-    if (!digests) {
-        std::fprintf(stderr, "varnoquill-core-packer: cannot write the core files into %s\n",
-                     qPrintable(folder));
+    QTextStream errors(stderr);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+    QString error;
+    const auto settings = vq::platform::MakerSettings::load(parser.value(settingsOption), &error);
+    if (!settings) {
+        errors << "varnoquill-core-packer: " << error << Qt::endl;
         return 1;
     }
-    std::printf("vqSSH=%s\nyamlSSH=%s\n", qPrintable(digests->program),
-                qPrintable(digests->settings));
+    vq::standin::CorePackOptions options;
+    options.dataFilePassword = settings->dataFilePassword();
+    bool validSeconds = false;
+    options.worldGenerationSeconds = parser.value(generationOption).toDouble(&validSeconds);
+    if (!validSeconds)
+        parser.showHelp(2);
+    if (parser.isSet(versionOption))
+        options.coreVersion = parser.value(versionOption);
+
+    const QString folder = parser.positionalArguments().constFirst();
+    const auto digests = vq::standin::packCoreFiles(folder, options);
+    if (!digests) {
+        errors << "varnoquill-core-packer: cannot write the core files into " << folder
+               << Qt::endl;
+        return 1;
+    }
+    QTextStream(stdout) << "vqSSH=" << digests->program << "\nyamlSSH=" << digests->settings
+                        << Qt::endl;
     return 0;
 }

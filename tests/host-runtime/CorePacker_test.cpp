@@ -1,0 +1,44 @@
+#include "standin/hosted-program/CorePacker.h"
+#include "store/ConfigStore.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace vq::standin {
+namespace {
+
+TEST(CorePacker, CoreInformationNamesTheVersionCatalogueAndDigestsOfItsFiles)
+{
+    const test::ScopedAppFolders folders;
+    CorePackOptions options;
+    options.dataFilePassword = QStringLiteral("packer,password0123456789");
+    options.coreVersion = QStringLiteral("5");
+
+    const std::optional<CoreDigests> digests = packCoreFiles(folders.documentsPath(), options);
+    ASSERT_TRUE(digests);
+    store::ConfigStore store(folders.documentsPath(), options.dataFilePassword,
+                             [] { return QString(); });
+
+    ASSERT_TRUE(store.loadConfig());
+    const store::CoreInfo &info = store.coreInfo();
+    EXPECT_EQ(info.internal_version, "5");
+    EXPECT_EQ(info.vqSSH, digests->program);
+    EXPECT_EQ(info.yamlSSH, digests->settings);
+    EXPECT_TRUE(info.commandNames().contains("stop"));
+}
+
+TEST(CorePacker, WithoutAVersionNoCoreInformationIsWritten)
+{
+    const test::ScopedAppFolders folders;
+    CorePackOptions options;
+    options.dataFilePassword = QStringLiteral("packer,password0123456789");
+
+    ASSERT_TRUE(packCoreFiles(folders.documentsPath(), options));
+    EXPECT_FALSE(QFile::exists(folders.documentsPath() + "/2.bin"));
+    EXPECT_TRUE(QFile::exists(folders.documentsPath() + "/1.bin"));
+}
+
+} // namespace
+} // namespace vq::standin
