@@ -1,6 +1,7 @@
 // The time from the start tap to the sample program's first output, against the start of a
 // "php -r" process up to its first output, measured in the same run. Prints the ratio of the two.
 
+#include "bench/support/RecordingReporter.h"
 #include "host/HostedProgramContract.h"
 #include "host/ServerStartPath.h"
 #include "standin/hosted-program/CorePacker.h"
@@ -13,8 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -127,36 +126,18 @@ void phpProcessToFirstOutput(benchmark::State &state)
 BENCHMARK(tapToFirstOutput)->Unit(benchmark::kMillisecond);
 BENCHMARK(phpProcessToFirstOutput)->Unit(benchmark::kMillisecond);
 
-// Remembers each benchmark's real time per iteration while printing as usual.
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    vq::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto start = reporter.times.find("tapToFirstOutput");
-    const auto baseline = reporter.times.find("phpProcessToFirstOutput");
-    if (start == reporter.times.end() || baseline == reporter.times.end() || baseline->second <= 0)
+    const auto ratio = reporter.ratio("tapToFirstOutput", "phpProcessToFirstOutput");
+    if (!ratio)
         return 1;
-    std::printf("start tap to first output / php -r process to first output: %.2f\n",
-                start->second / baseline->second);
+    std::printf("start tap to first output / php -r process to first output: %.2f\n", *ratio);
     return 0;
 }

@@ -12,7 +12,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Packs the sample hosted program's core files"));
+    parser.setApplicationDescription(
+        QStringLiteral("Packs the sample hosted program's core files"));
     parser.addHelpOption();
     const QCommandLineOption settingsOption(
         QStringLiteral("settings"), QStringLiteral("The maker's settings file."),
