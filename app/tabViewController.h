@@ -6,6 +6,8 @@
 #include "app/ContactLinks.h"
 #include "app/DocumentFiles.h"
 #include "app/NetworkConnection.h"
+#include "online/HostingRegistration.h"
+#include "online/RelaySession.h"
 #include "platform/Alert.h"
 #include "platform/Keychain.h"
 #include "platform/MakerSettings.h"
@@ -38,6 +40,8 @@ namespace vq::app {
 class tabViewController : public platform::TabBarController,
                           public platform::AlertDelegate,
                           private AlertRoutes,
+                          private online::RelayHost,
+                          private online::HostingHost,
                           private NetworkConnectionController,
                           private AccountSessionHost
 {
@@ -108,6 +112,18 @@ public:
     void connectVPN(int retry);
     void applicationWillTerminate();
 
+    // --- Online hosting and the relay (tabViewController_hosting.cpp) ---
+    // The server reached RUNNING, or is STOPPING (also after a network alert or "BANNED").
+    void worldStart();
+    void worldEnd();
+    // The server's run ended; hosting ends unless worldEnd ended it on the way (a crash).
+    void serverRunEnded();
+    // At each server start: the LAN discovery socket on the Wi-Fi broadcast address.
+    void openLanDiscoverySocket();
+    online::RelaySession &relaySession();
+    bool internet_on = false;    // set at server start from the running configuration
+    bool ip_internet_on = false;
+
     // --- Not built yet (tabViewController_pending.cpp): each subsystem moves its methods into
     // its own tabViewController_<subsystem>.cpp ---
     void applicationWentBackground();
@@ -117,7 +133,10 @@ public:
     void showFriendRequests() override;
     void setVQState(int state) override;
     void sendStop() override;
-    void worldEnd();
+    void sendConsoleCommand(const QString &text);
+    quint16 lastReportedPlayerCount() override;
+    // The core information's "list_version".
+    QString listVersion() override;
 
     QString localPushToken;
     QMutex ownerVolumeLock;
@@ -135,7 +154,24 @@ private:
 
     // tabViewController_networkConnection.cpp
     NetworkConnection *networkConnection();
-    void renewControlSocket() override; // relay (tabViewController_pending.cpp)
+    void renewControlSocket() override; // relay (tabViewController_hosting.cpp)
+
+    // online::RelayHost and online::HostingHost (tabViewController_hosting.cpp).
+    online::HostingRegistration &hosting();
+    std::optional<online::BroadcastAccount> signedInAccount() override;
+    QString currentWifiAddress() override;
+    void sendScriptMessage(const QString &message) override;
+    std::optional<QString> signedInUserId() override;
+    QString nickname() override;
+    QString publicAddress() override;
+    bool internetOn() override;
+    bool ipInternetOn() override;
+    QJsonObject runningConfiguration() override;
+    QString vpnAddress() override;
+    bool onWifi() override;
+    QString documentsPath() override;
+    void sendHostingRequest(const QString &name, const QVariantMap &parameters,
+                            ReplyHandler onReply) override;
 
     // tabViewController.cpp
     void vpnPreferenceCheck(const QString &loadError);
@@ -175,6 +211,8 @@ private:
     platform::Keychain *m_signInKeychain = &m_keychain;
     std::unique_ptr<platform::SignInClient> m_signInClient;
     std::unique_ptr<AccountSession> m_accountSession;
+    std::unique_ptr<online::RelaySession> m_relaySession;     // made when first needed
+    std::unique_ptr<online::HostingRegistration> m_hosting; // made with the relay session
 };
 
 } // namespace vq::app

@@ -42,12 +42,19 @@ store::ConfigStore *tabViewController::configStore()
 void tabViewController::buildServerStatusView() { notBuiltYet("buildServerStatusView"); }
 void tabViewController::setVQState(int) { notBuiltYet("setVQState"); }
 void tabViewController::sendStop() { notBuiltYet("sendStop"); }
+void tabViewController::sendConsoleCommand(const QString &) { notBuiltYet("sendConsoleCommand"); }
+quint16 tabViewController::lastReportedPlayerCount()
+{
+    notBuiltYet("lastReportedPlayerCount");
+    return 0;
+}
 
-// Relay.
-void tabViewController::renewControlSocket() { notBuiltYet("renewControlSocket"); }
-
-// Online hosting.
-void tabViewController::worldEnd() { notBuiltYet("worldEnd"); }
+// Core information.
+QString tabViewController::listVersion()
+{
+    notBuiltYet("listVersion");
+    return {};
+}
 
 // Friends screen (on its Friends tab).
 void tabViewController::showManageFriends() { notBuiltYet("showManageFriends"); }
