@@ -49,4 +49,19 @@ bool AppDelegate::applicationOpenUrl(const QUrl &url)
     return refToTab && refToTab->handleSignInUrl(url);
 }
 
+QList<store::HostingListEntry> AppDelegate::hostingConfigArray() const
+{
+    return allConfig ? allConfig->hostingConfigArray() : QList<store::HostingListEntry>();
+}
+
+QStringList AppDelegate::permissionsConfigArray() const
+{
+    return allConfig ? allConfig->permissionsConfigArray() : QStringList();
+}
+
+std::optional<QMap<QString, store::PermissionGroup>> AppDelegate::oldPermissions() const
+{
+    return allConfig ? allConfig->oldPermissions() : std::nullopt;
+}
+
 } // namespace vq::app

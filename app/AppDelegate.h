@@ -9,14 +9,18 @@
 #include "platform/ProgressOverlay.h"
 #include "platform/ScreenFactory.h"
 #include "platform/SignInUser.h"
+#include "store/ConfigStore.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -76,9 +80,8 @@ public:
     QPointer<platform::ProgressOverlay> hud;
     int unzipType = 0;
     bool transferGotData = false;
-    QString AUDescription;
 
-    // Core information (from "2.bin").
+    // Core information (from "2.bin"), as the last successful load of the store found it.
     QJsonArray cmdsTextArray;    // CommandEntry objects and section-heading texts
     QJsonArray optionsTextArray; // OptionEntry objects and section-heading texts
     QString vesk_mp_name;
@@ -87,10 +90,14 @@ public:
     QString vqSSH;
     QString yamlSSH;
 
-    // Configuration.
-    QJsonObject editingConfig;
-    QJsonObject selectedConfig;
-    QJsonObject oldPermissions;
+    // Configuration: the central controller's store (its pending update description is the
+    // message of the last core update), read through the views below.
+    QPointer<store::ConfigStore> allConfig;
+    QList<store::HostingListEntry> hostingConfigArray() const;
+    QStringList permissionsConfigArray() const;
+    std::optional<QMap<QString, store::PermissionGroup>> oldPermissions() const;
+    store::ServerConfigurationPtr editingConfig;
+    store::ServerConfigurationPtr selectedConfig;
     QString fileEditPath;
     QPointer<config::SettingsViewController> refToSettings;
 

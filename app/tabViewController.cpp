@@ -28,8 +28,11 @@ tabViewController::tabViewController(AppDelegate &appDelegate,
       m_contactLinks(settings.twitterPageUrl(), settings.facebookPageUrl(),
                      settings.supportEmailAddress()),
       m_alertDispatcher(*this),
-      m_terminate([](int exitStatus) { QCoreApplication::exit(exitStatus); })
+      m_terminate([](int exitStatus) { QCoreApplication::exit(exitStatus); }),
+      m_configStore(platform::AppPaths::documentsPath(), settings.dataFilePassword(),
+                    [this] { return signedInUserId(); })
 {
+    wireConfigStore();
     std::vector<std::unique_ptr<platform::Screen>> tabs;
     for (const QString &identifier : mainTabIdentifiers()) {
         if (auto screen = app.mainStoryboard.create(identifier))

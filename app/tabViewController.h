@@ -6,6 +6,7 @@
 #include "app/ContactLinks.h"
 #include "app/DocumentFiles.h"
 #include "app/NetworkConnection.h"
+#include "host/CommandPort.h"
 #include "online/HostingRegistration.h"
 #include "online/RelaySession.h"
 #include "platform/Alert.h"
@@ -13,6 +14,7 @@
 #include "platform/MakerSettings.h"
 #include "platform/TabBarController.h"
 #include "platform/VpnManager.h"
+#include "store/ConfigStore.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -124,6 +126,14 @@ public:
     bool internet_on = false;    // set at server start from the running configuration
     bool ip_internet_on = false;
 
+    // --- Configuration store and command port (tabViewController_store.cpp) ---
+    bool loadConfig();
+    void saveConfig();
+    void syncConfigArrays();
+    QString getJSONPermissions() const;
+    void sendConsoleCommand(const QString &text);
+    void sendStop() override;
+
     // --- Not built yet (tabViewController_pending.cpp): each subsystem moves its methods into
     // its own tabViewController_<subsystem>.cpp ---
     void applicationWentBackground();
@@ -132,8 +142,6 @@ public:
     void showManageFriends() override;
     void showFriendRequests() override;
     void setVQState(int state) override;
-    void sendStop() override;
-    void sendConsoleCommand(const QString &text);
     quint16 lastReportedPlayerCount() override;
     // The core information's "list_version".
     QString listVersion() override;
@@ -179,7 +187,6 @@ private:
 
     // Start-up steps not built yet (tabViewController_pending.cpp).
     void setUpKeepAlive();
-    void loadConfig();
     void buildServerStatusView();
     void registerUserNotificationSettings();
 
@@ -198,6 +205,11 @@ private:
 
     DocumentFiles documentFiles() const;
 
+    // tabViewController_store.cpp
+    void wireConfigStore();
+    void publishCoreInfo();
+    QString signedInUserId() const;
+
     AppDelegate &app;
     const platform::MakerSettings &m_settings;
     QPointer<platform::VpnManager> m_vpnManager;
@@ -207,6 +219,8 @@ private:
     platform::Keychain m_keychain;
     std::unique_ptr<NetworkConnection> m_networkConnection; // made when first needed
     Terminator m_terminate;
+    store::ConfigStore m_configStore;
+    host::CommandPort m_commandPort;
     std::unique_ptr<store::AccountApiClient> m_accountApi;
     platform::Keychain *m_signInKeychain = &m_keychain;
     std::unique_ptr<platform::SignInClient> m_signInClient;

@@ -30,19 +30,9 @@ void tabViewController::applicationBecameActive()
 // Core-files update.
 void tabViewController::checkForUpdates() { notBuiltYet("checkForUpdates"); }
 
-// Configuration store.
-void tabViewController::loadConfig() { notBuiltYet("loadConfig"); }
-store::ConfigStore *tabViewController::configStore()
-{
-    notBuiltYet("configStore");
-    return nullptr;
-}
-
-// Server state machine, status display and command port.
+// Server state machine and status display.
 void tabViewController::buildServerStatusView() { notBuiltYet("buildServerStatusView"); }
 void tabViewController::setVQState(int) { notBuiltYet("setVQState"); }
-void tabViewController::sendStop() { notBuiltYet("sendStop"); }
-void tabViewController::sendConsoleCommand(const QString &) { notBuiltYet("sendConsoleCommand"); }
 quint16 tabViewController::lastReportedPlayerCount()
 {
     notBuiltYet("lastReportedPlayerCount");

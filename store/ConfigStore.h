@@ -79,6 +79,11 @@ public:
     const QList<HostingListEntry> &hostingConfigArray() const { return m_hostingConfigArray; }
     // The group ids by integer value, so "0" comes first and the rest in order of creation.
     const QStringList &permissionsConfigArray() const { return m_permissionsConfigArray; }
+    // The groups as last sent to the running server; unset until the first save.
+    const std::optional<QMap<QString, PermissionGroup>> &oldPermissions() const
+    {
+        return m_oldPermissions;
+    }
 
 signals:
     // Show an alert with this title and message.
