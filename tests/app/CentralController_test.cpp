@@ -4,6 +4,7 @@
 #include "platform/AlertPresenter.h"
 #include "platform/MainThread.h"
 #include "platform/MainWindow.h"
+#include "tests/support/MachineWidePortLock.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -69,6 +70,8 @@ protected:
         return shown ? alert : nullptr;
     }
 
+    // The controller's alerts may send "stop" to the fixed command port.
+    vq::test::MachineWidePortLock portLock;
     vq::test::ScopedAppFolders folders;
     AppDelegate app;
     MakerSettings settings = MakerSettings::fromValues({

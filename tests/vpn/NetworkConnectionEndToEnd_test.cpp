@@ -7,6 +7,7 @@
 #include "platform/MakerSettings.h"
 #include "platform/VpnTunnelManager.h"
 #include "standin/vpn-service/VpnService.h"
+#include "tests/support/MachineWidePortLock.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -84,6 +85,8 @@ protected:
     }
 
     const QByteArray secret = QByteArray(64, 'c');
+    // The alerts of a lost connection send "stop" to the fixed command port.
+    test::MachineWidePortLock portLock;
     test::ScopedAppFolders folders;
     QTemporaryDir config;
     standin::VpnService service{secret};
