@@ -30,7 +30,7 @@ tabViewController::tabViewController(AppDelegate &appDelegate,
       m_alertDispatcher(*this),
       m_terminate([](int exitStatus) { QCoreApplication::exit(exitStatus); }),
       m_configStore(platform::AppPaths::documentsPath(), settings.dataFilePassword(),
-                    [this] { return signedInUserId(); })
+                    [this] { return storeUserId(); })
 {
     wireConfigStore();
     std::vector<std::unique_ptr<platform::Screen>> tabs;

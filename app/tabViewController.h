@@ -208,7 +208,7 @@ private:
     // tabViewController_store.cpp
     void wireConfigStore();
     void publishCoreInfo();
-    QString signedInUserId() const;
+    QString storeUserId() const;
 
     AppDelegate &app;
     const platform::MakerSettings &m_settings;

@@ -117,7 +117,7 @@ bool tabViewController::ipInternetOn()
 
 QJsonObject tabViewController::runningConfiguration()
 {
-    return app.selectedConfig;
+    return app.selectedConfig ? app.selectedConfig->values() : QJsonObject();
 }
 
 QString tabViewController::documentsPath()

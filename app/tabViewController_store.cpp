@@ -12,7 +12,7 @@ void tabViewController::wireConfigStore()
             &host::CommandPort::sendConsoleCommand);
 }
 
-QString tabViewController::signedInUserId() const
+QString tabViewController::storeUserId() const
 {
     return app.localPlayer ? app.localPlayer->userId : QString();
 }
