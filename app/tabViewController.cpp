@@ -1,5 +1,6 @@
 #include "app/tabViewController.h"
 
+#include "app/CoreFilesHost.h"
 #include "app/NetworkAlerts.h"
 #include "host/HostedProgramContract.h"
 #include "platform/AppPaths.h"

@@ -7,6 +7,7 @@
 #include "app/DocumentFiles.h"
 #include "app/NetworkConnection.h"
 #include "host/CommandPort.h"
+#include "host/CoreFilesUpdate.h"
 #include "online/HostingRegistration.h"
 #include "online/RelaySession.h"
 #include "platform/Alert.h"
@@ -14,6 +15,7 @@
 #include "platform/MakerSettings.h"
 #include "platform/TabBarController.h"
 #include "platform/VpnManager.h"
+#include "store/AccountApiClient.h"
 #include "store/ConfigStore.h"
 
 #include <QByteArray>
@@ -28,9 +30,6 @@
 namespace vq::platform {
 class Keychain;
 class SignInClient;
-}
-namespace vq::store {
-class AccountApiClient;
 }
 
 namespace vq::app {
@@ -83,6 +82,8 @@ public:
     // --- Account API (tabViewController_api.cpp) ---
     // The one client of the account API, made from the maker's settings on first use.
     store::AccountApiClient &accountApi();
+    void sendServerRequest(const QString &name, store::AccountApiClient::Parameters parameters,
+                           store::AccountApiClient::Completion completion = {});
 
     // --- Sign-in and the account session (tabViewController_signIn.cpp) ---
     void signInClick();
@@ -100,6 +101,11 @@ public:
     void setSignInKeychain(platform::Keychain &keychain);
     // A URL given to the app: true when it answered a sign-in the client started.
     bool handleSignInUrl(const QUrl &url);
+
+    // --- Core-files update (tabViewController_coreFiles.cpp) ---
+    void checkForUpdates() override;
+    // A core file failed its digest check; any thread.
+    void failSSH();
 
     // --- Alerts (tabViewController_alerts.cpp) ---
     void alertViewClickedButtonAtIndex(platform::Alert &alert, int buttonIndex) override;
@@ -138,7 +144,6 @@ public:
     // its own tabViewController_<subsystem>.cpp ---
     void applicationWentBackground();
     void applicationBecameActive();
-    void checkForUpdates() override;
     void showManageFriends() override;
     void showFriendRequests() override;
     void setVQState(int state) override;
@@ -210,6 +215,13 @@ private:
     void publishCoreInfo();
     QString storeUserId() const;
 
+    // tabViewController_api.cpp
+    void showSignedOutAlert(const QString &location);
+
+    // tabViewController_coreFiles.cpp: what the update asks of the controller.
+    class CoreFilesHost;
+    host::CoreFilesUpdate &coreFilesUpdate();
+
     AppDelegate &app;
     const platform::MakerSettings &m_settings;
     QPointer<platform::VpnManager> m_vpnManager;
@@ -227,6 +239,8 @@ private:
     std::unique_ptr<AccountSession> m_accountSession;
     std::unique_ptr<online::RelaySession> m_relaySession;     // made when first needed
     std::unique_ptr<online::HostingRegistration> m_hosting; // made with the relay session
+    std::unique_ptr<CoreFilesHost> m_coreFilesHost;                       // made when first needed
+    std::unique_ptr<host::CoreFilesUpdate> m_coreFilesUpdate;
 };
 
 } // namespace vq::app

@@ -27,9 +27,6 @@ void tabViewController::applicationBecameActive()
     connectVPN(0);
 }
 
-// Core-files update.
-void tabViewController::checkForUpdates() { notBuiltYet("checkForUpdates"); }
-
 // Server state machine and status display.
 void tabViewController::buildServerStatusView() { notBuiltYet("buildServerStatusView"); }
 void tabViewController::setVQState(int) { notBuiltYet("setVQState"); }
