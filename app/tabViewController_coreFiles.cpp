@@ -2,6 +2,7 @@
 #include "app/CoreFilesHost.h"
 
 #include "platform/MainThread.h"
+#include "store/ConfigStore.h"
 
 namespace vq::app {
 

@@ -5,6 +5,7 @@
 #include "platform/MainWindow.h"
 #include "store/EncryptedData.h"
 #include "tests/network/StandInAccount.h"
+#include "tests/support/MachineWidePortLock.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -87,6 +88,8 @@ protected:
 
     QString overlayLabel() const { return app.hud ? app.hud->labelText() : QString(); }
 
+    // The controller's alerts may send "stop" to the fixed command port.
+    vq::test::MachineWidePortLock portLock;
     vq::test::ScopedAppFolders folders;
     vq::test::StandInAccount account;
     QTemporaryDir served;
