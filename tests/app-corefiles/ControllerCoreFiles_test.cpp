@@ -104,6 +104,7 @@ protected:
 
 TEST_F(ControllerCoreFilesTest, ConnectedLeadsThroughTheDownloadToStartUp)
 {
+    writeCore(folders.documentsPath(), QStringLiteral("4"));
     writeCore(served.path(), QStringLiteral("5"));
     account.service().setCoreUpdate({served.path(), QStringLiteral("5"),
                                      QStringLiteral("Fixes\\nMore")});
@@ -120,10 +121,13 @@ TEST_F(ControllerCoreFilesTest, ConnectedLeadsThroughTheDownloadToStartUp)
     EXPECT_TRUE(sawRing);
     const auto &request = account.service().requests().constLast();
     EXPECT_EQ(request.name, QStringLiteral("get_update"));
-    EXPECT_EQ(request.query.value(QStringLiteral("VQInternalVersion")), QStringLiteral("0"));
+    EXPECT_EQ(request.query.value(QStringLiteral("VQInternalVersion")), QStringLiteral("4"));
     QFile program(folders.documentsPath() + QStringLiteral("/1.bin"));
     ASSERT_TRUE(program.open(QIODevice::ReadOnly));
     EXPECT_EQ(program.readAll(), QByteArray("program 5"));
+    Alert *message = waitForAlert(QStringLiteral("5"));
+    ASSERT_TRUE(message) << "start-up shows the update's description";
+    EXPECT_EQ(message->message(), QStringLiteral("Fixes\nMore"));
 }
 
 TEST_F(ControllerCoreFilesTest, WithoutCoreOrDownloadTheOwnerWaitsForTheInternet)
