@@ -61,6 +61,7 @@ public:
     // Tests see the app end and the contact addresses open through these.
     void setTerminator(Terminator terminator);
     void setUrlOpener(ContactLinks::UrlOpener opener);
+    const platform::MakerSettings &makerSettings() const { return m_settings; }
 
     // --- Start-up (tabViewController.cpp) ---
     void appStartup();
