@@ -233,6 +233,9 @@ void HomeViewController::reloadData()
 
 void HomeViewController::addHeadingRow(const QString &text)
 {
+    // The row's text goes first: inserting a row can resize the viewport, which lays out
+    // every row by its text.
+    m_rowTexts.push_back(nullptr);
     const int row = m_tableView->rowCount();
     m_tableView->insertRow(row);
     auto *item = new QTableWidgetItem(text);
@@ -242,15 +245,15 @@ void HomeViewController::addHeadingRow(const QString &text)
     font.setPointSize(15);
     item->setFont(font);
     m_tableView->setItem(row, 0, item);
-    m_rowTexts.push_back(nullptr);
 }
 
 void HomeViewController::addTextRow(std::unique_ptr<QTextDocument> text)
 {
+    const QTextDocument &shown = *text;
+    m_rowTexts.push_back(std::move(text));
     const int row = m_tableView->rowCount();
     m_tableView->insertRow(row);
-    m_tableView->setCellWidget(row, 0, richLabel(*text));
-    m_rowTexts.push_back(std::move(text));
+    m_tableView->setCellWidget(row, 0, richLabel(shown));
 }
 
 void HomeViewController::updateRowHeights()

@@ -110,3 +110,18 @@ TEST_F(HomeScreenTest, EntryRowsJoinNameDescriptionAndUsage)
         EXPECT_TRUE(closing.fontItalic());
     }
 }
+
+TEST_F(HomeScreenTest, ACatalogueLongerThanTheScreenLaysOutEveryRow)
+{
+    QJsonArray options;
+    for (int index = 0; index < 60; ++index)
+        options.append(QJsonObject{{"name", QStringLiteral("Option %1").arg(index)},
+                                   {"ldesc", "A description long enough to wrap on a phone."}});
+    app.optionsTextArray = options;
+    show();
+
+    QTableWidget *table = home.tableView();
+    ASSERT_EQ(table->rowCount(), 62) << "intro, 60 options, command";
+    for (int row = 0; row < table->rowCount(); ++row)
+        EXPECT_GT(table->rowHeight(row), 40) << row;
+}
