@@ -31,6 +31,7 @@ namespace vq::platform {
 class ApplicationLifecycle;
 }
 namespace vq::host {
+class ConsoleViewController;
 class HomeViewController;
 }
 
@@ -118,6 +119,7 @@ public:
 
     // Screen registry: each entry holds the live screen of its class, or null.
     QPointer<host::HomeViewController> refToHome;
+    QPointer<host::ConsoleViewController> refToConsole;
 };
 
 } // namespace vq::app

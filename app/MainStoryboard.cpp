@@ -2,7 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/SettingsServices.h"
+#include "app/tabViewController.h"
 #include "config/SettingsViewController.h"
+#include "host/ConsoleViewController.h"
 #include "host/HomeViewController.h"
 
 namespace vq::app {
@@ -14,6 +16,13 @@ void registerMainStoryboard(platform::ScreenFactory &storyboard, AppDelegate &ap
                    [&app] { return std::make_unique<host::HomeViewController>(app); });
     storyboard.add(QStringLiteral("SettingsViewController"), [&app] {
         return std::make_unique<config::SettingsViewController>(app, std::make_unique<SettingsServices>(app));
+    });
+    storyboard.add(QStringLiteral("ConsoleViewController"), [&app] {
+        return std::make_unique<host::ConsoleViewController>(
+            app, app.refToConsole, [&app](const QString &command) {
+                if (app.refToTab)
+                    app.refToTab->sendConsoleCommand(command);
+            });
     });
 }
 

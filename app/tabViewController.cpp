@@ -2,6 +2,7 @@
 
 #include "app/CoreFilesHost.h"
 #include "app/NetworkAlerts.h"
+#include "app/ServerControl.h"
 #include "host/HostedProgramContract.h"
 #include "platform/AppPaths.h"
 #include "platform/Keychain.h"

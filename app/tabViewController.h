@@ -34,6 +34,7 @@ class SignInClient;
 
 namespace vq::app {
 
+class ServerControl;
 
 // The central controller: the root of the interface and the hub every screen and service calls.
 // It stays thin: each group of methods lives in a source file of its own subsystem
@@ -141,16 +142,27 @@ public:
     void sendConsoleCommand(const QString &text);
     void sendStop() override;
 
+    // --- Server host core (tabViewController_server.cpp) ---
+    // The tap on the status display: starts a stopped server, else asks to stop it.
+    void serverControlClick();
+    void setVQState(int state) override;
+    // The VPN tunnel's address, "127.0.0.1" without a tunnel.
+    QString getVPNAddress() const;
+    // The player count last reported to the account server.
+    quint16 lastReportedPlayerCount() override;
+    // The server's run and its state; made once the view has loaded.
+    ServerControl &serverControl();
+
     // --- Not built yet (tabViewController_pending.cpp): each subsystem moves its methods into
     // its own tabViewController_<subsystem>.cpp ---
     void applicationWentBackground();
     void applicationBecameActive();
     void showManageFriends() override;
     void showFriendRequests() override;
-    void setVQState(int state) override;
-    quint16 lastReportedPlayerCount() override;
     // The core information's "list_version".
     QString listVersion() override;
+    // A "+" line of the hosted program: an internal command for the app.
+    void runInternalCommand(const QString &chunk);
 
     QString localPushToken;
     QMutex ownerVolumeLock;
@@ -193,7 +205,6 @@ private:
 
     // Start-up steps not built yet (tabViewController_pending.cpp).
     void setUpKeepAlive();
-    void buildServerStatusView();
     void registerUserNotificationSettings();
 
     // tabViewController_signIn.cpp
@@ -223,6 +234,9 @@ private:
     class CoreFilesHost;
     host::CoreFilesUpdate &coreFilesUpdate();
 
+    // tabViewController_server.cpp
+    void buildServerStatusView();
+
     AppDelegate &app;
     const platform::MakerSettings &m_settings;
     QPointer<platform::VpnManager> m_vpnManager;
@@ -242,6 +256,7 @@ private:
     std::unique_ptr<online::HostingRegistration> m_hosting; // made with the relay session
     std::unique_ptr<CoreFilesHost> m_coreFilesHost;                       // made when first needed
     std::unique_ptr<host::CoreFilesUpdate> m_coreFilesUpdate;
+    std::unique_ptr<ServerControl> m_serverControl; // made when first needed
 };
 
 } // namespace vq::app

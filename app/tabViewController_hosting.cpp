@@ -87,7 +87,7 @@ bool tabViewController::onWifi()
 
 QString tabViewController::vpnAddress()
 {
-    return platform::vpnAddress(m_settings.vpnInterfaceName());
+    return getVPNAddress();
 }
 
 void tabViewController::sendScriptMessage(const QString &message)

@@ -27,14 +27,8 @@ void tabViewController::applicationBecameActive()
     connectVPN(0);
 }
 
-// Server state machine and status display.
-void tabViewController::buildServerStatusView() { notBuiltYet("buildServerStatusView"); }
-void tabViewController::setVQState(int) { notBuiltYet("setVQState"); }
-quint16 tabViewController::lastReportedPlayerCount()
-{
-    notBuiltYet("lastReportedPlayerCount");
-    return 0;
-}
+// Internal commands of the hosted program.
+void tabViewController::runInternalCommand(const QString &) { notBuiltYet("runInternalCommand"); }
 
 // Core information.
 QString tabViewController::listVersion()

@@ -16,10 +16,23 @@ constexpr int middlingRunToStart = 9;
 
 } // namespace
 
-ServerStateMachine::ServerStateMachine(ServerStateHost &host, ServerStatusView &statusView)
+ServerStateMachine::ServerStateMachine(ServerStateHost &host, int &state,
+                                       ServerStatusView *statusView)
     : m_host(host)
     , m_statusView(statusView)
+    , m_state(state)
 {}
+
+void ServerStateMachine::setStatusView(ServerStatusView *statusView)
+{
+    m_statusView = statusView;
+}
+
+void ServerStateMachine::showStateLabel(const QString &text)
+{
+    if (m_statusView)
+        m_statusView->updateVQStatusLabel(text);
+}
 
 void ServerStateMachine::setVQState(int state)
 {
@@ -37,16 +50,16 @@ void ServerStateMachine::setVQState(int state)
             m_host.showAlert(crashedTitle, crashedMessage);
         break;
     case STARTING:
-        m_statusView.updateVQStatusLabel(QStringLiteral("STARTING"));
+        showStateLabel(QStringLiteral("STARTING"));
         m_host.serverStarting();
         m_host.showProgressAlert(startingTitle, startingSpinnerOffset);
         break;
     case GENERATING:
-        m_statusView.updateVQStatusLabel(QStringLiteral("GENERATING"));
+        showStateLabel(QStringLiteral("GENERATING"));
         m_host.showProgressAlert(generatingTitle, generatingSpinnerOffset);
         break;
     case RUNNING:
-        m_statusView.updateVQStatusLabel(QStringLiteral("RUNNING"));
+        showStateLabel(QStringLiteral("RUNNING"));
         m_host.dismissProgressAlert();
         m_host.showAlert(startedTitle, startedMessage);
         m_host.worldStart();
@@ -62,9 +75,11 @@ void ServerStateMachine::setVQState(int state)
 void ServerStateMachine::updateServerStatus(const QString &text, int ticksPerSecond, int load,
                                             int players, int maximumPlayers)
 {
-    m_statusView.showTicksPerSecond(ticksPerSecond);
-    m_statusView.showPlayers(players, maximumPlayers);
-    m_statusView.showLoad(load, text.isEmpty());
+    if (m_statusView) {
+        m_statusView->showTicksPerSecond(ticksPerSecond);
+        m_statusView->showPlayers(players, maximumPlayers);
+        m_statusView->showLoad(load, text.isEmpty());
+    }
     // A failed reading (-1) or an idle app counts for nothing and keeps the runs going.
     if (load >= 1) {
         countLoadBand(load);
@@ -75,7 +90,7 @@ void ServerStateMachine::updateServerStatus(const QString &text, int ticksPerSec
             && (m_lowCount >= calmRunToStart || m_mediumCount >= middlingRunToStart))
             setVQState(RUNNING);
     }
-    m_statusView.updateVQStatusLabel(text);
+    showStateLabel(text);
 }
 
 void ServerStateMachine::countLoadBand(int load)

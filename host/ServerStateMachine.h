@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 namespace vq::host {
@@ -47,7 +48,11 @@ public:
     static constexpr int mediumLoadFrom = 41;
     static constexpr int highLoadFrom = 71;
 
-    ServerStateMachine(ServerStateHost &host, ServerStatusView &statusView);
+    // state: where the state lives (AppDelegate.VQState), so the rest of the app reads it there.
+    ServerStateMachine(ServerStateHost &host, int &state, ServerStatusView *statusView = nullptr);
+
+    // Start-up builds a new status display each time; the machine draws on the current one.
+    void setStatusView(ServerStatusView *statusView);
 
     int VQState() const { return m_state; }
     // Stores the state without any of its effects (start-up).
@@ -66,9 +71,11 @@ public:
 private:
     void countLoadBand(int load);
 
+    void showStateLabel(const QString &text);
+
     ServerStateHost &m_host;
-    ServerStatusView &m_statusView;
-    int m_state = STOPPED;
+    QPointer<ServerStatusView> m_statusView;
+    int &m_state;
     int m_lowCount = 0;
     int m_mediumCount = 0;
     int m_highCount = 0;

@@ -59,13 +59,13 @@ Alert::Alert(const QString &title, const QString &message, AlertDelegate *delega
     setWindowTitle(title);
     setModal(true);
 
-    auto *titleLabel = new QLabel(title, this);
-    QFont bold = titleLabel->font();
+    m_titleLabel = new QLabel(title, this);
+    QFont bold = m_titleLabel->font();
     bold.setBold(true);
-    titleLabel->setFont(bold);
-    titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setWordWrap(true);
-    m_layout->addWidget(titleLabel);
+    m_titleLabel->setFont(bold);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleLabel->setWordWrap(true);
+    m_layout->addWidget(m_titleLabel);
     if (!message.isEmpty()) {
         auto *messageLabel = new QLabel(message, this);
         messageLabel->setAlignment(Qt::AlignCenter);
@@ -89,6 +89,13 @@ Alert::~Alert()
 QString Alert::title() const
 {
     return m_title;
+}
+
+void Alert::setTitle(const QString &title)
+{
+    m_title = title;
+    setWindowTitle(title);
+    m_titleLabel->setText(title);
 }
 
 QString Alert::message() const

@@ -54,6 +54,7 @@ public:
     ~Alert() override;
 
     QString title() const;
+    void setTitle(const QString &title);
     QString message() const;
     int tag() const;
     void setTag(int tag);
@@ -104,6 +105,7 @@ private:
     TextFilter m_textFilter;
     QString m_acceptedText;
     QVBoxLayout *m_layout = nullptr;
+    QLabel *m_titleLabel = nullptr;
     QLineEdit *m_textField = nullptr;
     QList<QPushButton *> m_buttons;
 };

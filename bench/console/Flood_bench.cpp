@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     app.ANSIHelper = std::make_unique<Chromule>();
     QPointer<ConsoleViewController> refToConsole;
     QuietController controller(refToConsole);
-    ServerStateMachine stateMachine(controller, *app.serverStatusView);
+    ServerStateMachine stateMachine(controller, app.VQState, app.serverStatusView);
     stateMachine.storeVQState(RUNNING);
     ProcessLoad processLoad;
     ServerOutputRouter router(controller, stateMachine, processLoad, *app.ANSIHelper,

@@ -71,7 +71,8 @@ protected:
     RecordingOutputHost host;
     vq::test::RecordingStateHost stateHost;
     ServerStatusView view;
-    ServerStateMachine stateMachine{stateHost, view};
+    int state = STOPPED;
+    ServerStateMachine stateMachine{stateHost, state, &view};
     ProcessLoad processLoad{m_proc.path()};
     Chromule chromule;
     RichText log;

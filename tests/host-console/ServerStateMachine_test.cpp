@@ -27,7 +27,8 @@ protected:
 
     vq::test::RecordingStateHost host;
     ServerStatusView view;
-    ServerStateMachine machine{host, view};
+    int sharedState = STOPPED;
+    ServerStateMachine machine{host, sharedState, &view};
 };
 
 TEST_F(ServerStateMachineFixture, LoadBandsStepFromStartingToRunning)
@@ -119,6 +120,22 @@ TEST_F(ServerStateMachineFixture, TapStartsWhenStoppedAndAsksOtherwise)
     }
     EXPECT_EQ(host.events,
               QStringList({"start", "ask to stop", "ask to stop", "ask to stop"}));
+}
+
+TEST_F(ServerStateMachineFixture, StateLivesInTheSharedValueAndDrawsOnTheCurrentDisplay)
+{
+    machine.setVQState(STARTING);
+    EXPECT_EQ(sharedState, STARTING);
+
+    ServerStatusView rebuilt;
+    machine.setStatusView(&rebuilt);
+    machine.setVQState(GENERATING);
+    EXPECT_EQ(rebuilt.serverStatus_Label().text(), "GENERATING");
+    EXPECT_EQ(view.serverStatus_Label().text(), "STARTING") << "the old display is left alone";
+
+    machine.setStatusView(nullptr); // between start-ups nothing is drawn
+    machine.setVQState(STOPPED);
+    EXPECT_EQ(sharedState, STOPPED);
 }
 
 TEST_F(ServerStateMachineFixture, StatusDisplayFigures)

@@ -1,0 +1,243 @@
+#include "app/AppDelegate.h"
+#include "app/MainStoryboard.h"
+#include "app/ServerControl.h"
+#include "app/tabViewController.h"
+#include "host/ConsoleViewController.h"
+#include "host/ServerStateMachine.h"
+#include "platform/AlertPresenter.h"
+#include "platform/Keychain.h"
+#include "platform/MainWindow.h"
+#include "platform/NetworkInterfaces.h"
+#include "standin/hosted-program/CorePacker.h"
+#include "store/ServerConfiguration.h"
+#include "standin/settings/MakerSettingsWriter.h"
+#include "tests/support/MachineWidePortLock.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QJsonObject>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vq;
+using namespace vq::host;
+using platform::Alert;
+using platform::AlertPresenter;
+
+namespace {
+
+constexpr int waitMs = 60000;
+
+// The app as the owner has it after start-up: the central controller in its window, the
+// console tab registered, the sample program's core files in the documents folder.
+class ServerThroughController : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!platform::firstIPv4Interface(QString()))
+            GTEST_SKIP() << "no outward interface stands for the VPN tunnel";
+        m_values = standin::MakerSettingsWriter::freshValues(m_folders.documentsPath());
+    }
+
+    void TearDown() override
+    {
+        if (m_controller && m_controller->serverControl().isServerRunning()) {
+            m_controller->sendStop();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [this] { return !m_controller->serverControl().isServerRunning(); }, waitMs));
+        }
+        m_window.reset();
+        dismissAlerts();
+    }
+
+    // Start-up through to STOPPED with the given settings; the console tab comes on screen.
+    void launch(double worldGenerationSeconds = 0)
+    {
+        m_settings = platform::MakerSettings::fromValues(m_values);
+        app::registerMainStoryboard(m_app.mainStoryboard, m_app);
+        auto root = std::make_unique<app::tabViewController>(m_app, m_settings, nullptr);
+        m_controller = root.get();
+        m_controller->setSignInKeychain(m_keychain);
+        m_window = std::make_unique<platform::MainWindow>(std::move(root));
+        m_window->show();
+        // Without a VPN manager the view's load asks for access; start-up takes that alert down.
+        ASSERT_TRUE(waitForAlert(QStringLiteral("Access to the Vesk Network")));
+
+        standin::CorePackOptions options;
+        options.dataFilePassword = m_settings.dataFilePassword();
+        options.worldGenerationSeconds = worldGenerationSeconds;
+        const auto digests = standin::packCoreFiles(m_folders.documentsPath(), options);
+        ASSERT_TRUE(digests);
+
+        m_controller->appStartup();
+        dismissAlerts();
+        // The core information names the digests of the files just packed.
+        m_app.vqSSH = digests->program;
+        m_app.yamlSSH = digests->settings;
+        m_controller->setSelectedIndex(int(m_controller->screens().size()) - 1);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_app.refToConsole.isNull(); }, 5000));
+    }
+
+    void signIn() { m_app.localPlayer = platform::SignInUser{QStringLiteral("1042"), {}, {}, {}}; }
+    void selectConfiguration()
+    {
+        m_app.selectedConfig = std::make_shared<store::ServerConfiguration>(QJsonObject{
+            {"level-name", "Through the controller"}, {"_config_directory", "Config_1"}});
+    }
+
+    void tapStatusDisplay()
+    {
+        ASSERT_TRUE(m_app.serverStatusView);
+        QTest::mouseClick(m_app.serverStatusView, Qt::LeftButton);
+    }
+
+    static void dismissAlerts()
+    {
+        for (Alert *alert : AlertPresenter::instance().visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+    }
+
+    static bool waitForAlert(const QString &title)
+    {
+        return QTest::qWaitFor([&] { return AlertPresenter::instance().findAlert(title); },
+                               waitMs);
+    }
+
+    // Waits for the state; a run that ends first stops the wait.
+    bool waitForState(int state)
+    {
+        return QTest::qWaitFor([&] {
+            return m_app.VQState == state || (state != STOPPED && m_app.VQState == STOPPED);
+        }, waitMs) && m_app.VQState == state;
+    }
+
+    bool waitForLog(const QString &text)
+    {
+        return QTest::qWaitFor([&] { return m_app.consoleText.text().contains(text); }, waitMs);
+    }
+
+    // A signed-in owner with a selected configuration taps the status display.
+    void startServer(double worldGenerationSeconds)
+    {
+        launch(worldGenerationSeconds);
+        signIn();
+        selectConfiguration();
+        tapStatusDisplay();
+    }
+
+    void typeCommand(const QString &command)
+    {
+        m_app.refToConsole->commandTextField()->setText(command);
+        QTest::keyClick(m_app.refToConsole->commandTextField(), Qt::Key_Return);
+    }
+
+    test::MachineWidePortLock m_portLock;
+    test::ScopedAppFolders m_folders;
+    QHash<QString, QString> m_values;
+    platform::MakerSettings m_settings;
+    platform::Keychain m_keychain{platform::Keychain::Storage::MemoryOnly};
+    app::AppDelegate m_app;
+    app::tabViewController *m_controller = nullptr;
+    std::unique_ptr<platform::MainWindow> m_window;
+};
+
+TEST_F(ServerThroughController, TapRunsTheServerUpAndStopServerStopsIt)
+{
+    // Generating the world keeps the app busy long enough for the load to step the states.
+    startServer(16);
+    EXPECT_EQ(m_app.VQState, STARTING);
+    QPointer<Alert> progress = AlertPresenter::instance().findAlert("Starting Server");
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->message(), "Please wait...");
+    EXPECT_TRUE(progress->buttonTitles().isEmpty());
+    ASSERT_TRUE(waitForState(GENERATING)) << m_app.consoleText.text().toStdString();
+    EXPECT_EQ(progress->title(), "Generating Terrain") << "the one progress alert is retitled";
+    ASSERT_TRUE(waitForState(RUNNING)) << m_app.consoleText.text().toStdString();
+    EXPECT_TRUE(progress.isNull() || progress->isDismissed());
+    ASSERT_TRUE(waitForAlert("Server Started!"));
+    dismissAlerts();
+
+    // Coloured output in the console; a typed command reaches the program.
+    const QString &log = m_app.consoleText.text();
+    const qsizetype line = log.indexOf(QLatin1String("[Server thread/NOTICE]"));
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(m_app.consoleText.formatAt(line).foreground().color().rgb(), qRgb(51, 187, 200));
+    EXPECT_FALSE(log.contains(QChar(0x1b)));
+    EXPECT_FALSE(log.contains(QLatin1String("Online 0/20"))) << "status lines stay out";
+    typeCommand("/help");
+    ASSERT_TRUE(waitForLog("Commands: help, list"));
+    EXPECT_TRUE(m_app.consoleText.text().contains("> help\n"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return m_app.refToConsole->consoleTextView()->shownText().contains("Commands: help");
+        },
+        waitMs));
+
+    tapStatusDisplay();
+    Alert *question = AlertPresenter::instance().findAlert("Stop Server?");
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->tag(), 5);
+    question->clickButton(1);
+    EXPECT_EQ(m_app.VQState, STOPPING);
+    ASSERT_TRUE(waitForState(STOPPED));
+    EXPECT_TRUE(waitForAlert("Server Stopped!"));
+    EXPECT_EQ(m_app.serverStatusView->serverStatus_Label().text(), "STOPPED");
+}
+
+TEST_F(ServerThroughController, StopTypedInTheConsoleIsACrash)
+{
+    startServer(0);
+    ASSERT_TRUE(waitForLog("Done! The server is running"));
+    typeCommand("stop");
+    ASSERT_TRUE(waitForState(STOPPED));
+    EXPECT_TRUE(waitForAlert("Server Crashed!"));
+    EXPECT_FALSE(AlertPresenter::instance().findAlert("Server Stopped!"));
+    EXPECT_TRUE(m_app.consoleText.text().contains("Stopping the server..."));
+}
+
+TEST_F(ServerThroughController, StartIsRefusedWithoutTunnelSignInOrConfiguration)
+{
+    struct Case
+    {
+        const char *name;
+        bool tunnel;
+        bool signedIn;
+        bool configured;
+        const char *alert; // none: the tap does nothing visible
+    };
+    const Case cases[] = {
+        {"no tunnel", false, true, true, nullptr},
+        {"signed out", true, false, true, "Sign In required."},
+        {"no configuration", true, true, false, "No Config"},
+    };
+    const QHash<QString, QString> values = m_values;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_values = values;
+        if (!c.tunnel)
+            m_values.insert(QStringLiteral("vpnInterfaceName"), QStringLiteral("no-such-tunnel"));
+        m_app.localPlayer.reset();
+        m_app.selectedConfig.reset();
+        launch();
+        if (c.signedIn)
+            signIn();
+        if (c.configured)
+            selectConfiguration();
+
+        tapStatusDisplay();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_app.VQState, STOPPED);
+        EXPECT_FALSE(m_controller->serverControl().isServerRunning());
+        const QList<Alert *> shown = AlertPresenter::instance().visibleAlerts();
+        if (c.alert) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown.first()->title(), QString::fromLatin1(c.alert));
+        } else {
+            EXPECT_TRUE(shown.isEmpty());
+        }
+        m_window.reset();
+        dismissAlerts();
+    }
+}
+
+} // namespace
