@@ -30,13 +30,6 @@ void tabViewController::applicationBecameActive()
 // Internal commands of the hosted program.
 void tabViewController::runInternalCommand(const QString &) { notBuiltYet("runInternalCommand"); }
 
-// Core information.
-QString tabViewController::listVersion()
-{
-    notBuiltYet("listVersion");
-    return {};
-}
-
 // Friends screen (on its Friends tab).
 void tabViewController::showManageFriends() { notBuiltYet("showManageFriends"); }
 

@@ -57,6 +57,11 @@ QString tabViewController::getJSONPermissions() const
     return m_configStore.getJSONPermissions();
 }
 
+QString tabViewController::listVersion()
+{
+    return m_configStore.coreInfo().list_version;
+}
+
 void tabViewController::sendConsoleCommand(const QString &text)
 {
     m_commandPort.sendConsoleCommand(text);
