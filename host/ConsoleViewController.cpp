@@ -21,6 +21,8 @@ ConsoleViewController::ConsoleViewController(app::AppDelegate &appDelegate,
     , m_sendConsoleCommand(std::move(sendConsoleCommand))
 {
     registerIn(registryEntry);
+    // The title follows the program's status header; the tab keeps one name.
+    setTabBarTitle(tr("Console"));
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(refreshIntervalMilliseconds);
     connect(&m_refreshTimer, &QTimer::timeout, this, &ConsoleViewController::refreshConsole);

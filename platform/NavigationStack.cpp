@@ -10,6 +10,7 @@ namespace vq::platform {
 NavigationStack::NavigationStack(std::unique_ptr<Screen> root, QObject *parent) : Screen(parent)
 {
     setTitle(root->title());
+    setTabBarTitle(root->tabBarTitle());
     watch(*root);
     m_screens.push_back(std::move(root));
 }
@@ -96,8 +97,10 @@ void NavigationStack::watch(Screen &screen)
     connect(&screen, &Screen::navigationItemChanged, this, [this, &screen] {
         if (&screen == topScreen())
             updateBar();
-        if (&screen == m_screens.front().get())
+        if (&screen == m_screens.front().get()) {
             setTitle(screen.title());
+            setTabBarTitle(screen.tabBarTitle());
+        }
     });
 }
 

@@ -55,6 +55,17 @@ void Screen::setTitle(const QString &title)
     emit navigationItemChanged();
 }
 
+QString Screen::tabBarTitle() const
+{
+    return m_tabBarTitle.isEmpty() ? m_title : m_tabBarTitle;
+}
+
+void Screen::setTabBarTitle(const QString &title)
+{
+    m_tabBarTitle = title;
+    emit navigationItemChanged();
+}
+
 QWidget *Screen::titleView() const
 {
     return m_titleView;

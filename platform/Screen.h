@@ -31,6 +31,9 @@ public:
 
     QString title() const;
     void setTitle(const QString &title);
+    // The label of this screen's tab when it roots one; the title unless set apart.
+    QString tabBarTitle() const;
+    void setTabBarTitle(const QString &title);
     // A view shown in the navigation bar in place of the title while this screen is on top.
     QWidget *titleView() const;
     void setTitleView(QWidget *view);
@@ -83,6 +86,7 @@ private:
 
     QPointer<QWidget> m_view;
     QString m_title;
+    QString m_tabBarTitle;
     QPointer<QWidget> m_titleView;
     QPointer<QWidget> m_leftBarItem;
     QPointer<QWidget> m_rightBarItem;

@@ -120,9 +120,9 @@ void TabBarController::updateTabTitles()
         m_tabBar->removeTab(m_tabBar->count() - 1);
     for (int i = 0; i < int(m_screens.size()); ++i) {
         if (i < m_tabBar->count())
-            m_tabBar->setTabText(i, m_screens.at(i)->title());
+            m_tabBar->setTabText(i, m_screens.at(i)->tabBarTitle());
         else
-            m_tabBar->addTab(m_screens.at(i)->title());
+            m_tabBar->addTab(m_screens.at(i)->tabBarTitle());
     }
     m_tabBar->setCurrentIndex(m_selected);
 }

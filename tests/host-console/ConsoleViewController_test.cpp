@@ -4,6 +4,7 @@
 #include "platform/NavigationStack.h"
 #include "platform/TabBarController.h"
 
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -111,6 +112,11 @@ TEST_F(ConsoleScreenFixture, HeaderIsTheScreenTitle)
 {
     refToConsole->updateHeader("50 MB (7 MB)");
     EXPECT_EQ(refToConsole->title(), "50 MB (7 MB)");
+
+    // The header changes the title only: the tab keeps its name.
+    const auto *tabs = window->findChild<QTabBar *>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(0), "Console");
 }
 
 } // namespace
