@@ -15,6 +15,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ protected:
     platform::MakerSettings m_settings;
     platform::Keychain m_keychain{platform::Keychain::Storage::MemoryOnly};
     app::AppDelegate m_app;
-    app::tabViewController *m_controller = nullptr;
+    QPointer<app::tabViewController> m_controller; // the window owns it
     std::unique_ptr<platform::MainWindow> m_window;
 };
 
