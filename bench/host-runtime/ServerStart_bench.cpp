@@ -131,10 +131,8 @@ BENCHMARK(phpProcessToFirstOutput)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     vq::bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    vq::bench::runRecordedBenchmarks(argc, argv, reporter);
     const auto ratio = reporter.ratio("tapToFirstOutput", "phpProcessToFirstOutput");
     if (!ratio)
         return 1;

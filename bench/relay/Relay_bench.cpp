@@ -211,10 +211,8 @@ BENCHMARK(burst<PlainPath>)->Name("burstThroughPlainForwarders")->Unit(benchmark
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     vq::bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    vq::bench::runRecordedBenchmarks(argc, argv, reporter);
     const auto latency = reporter.ratio("roundTripThroughRelay", "roundTripThroughPlainForwarders");
     // Time per burst of the plain path over that of the relay: datagrams per second as a ratio.
     const auto throughput = reporter.ratio("burstThroughPlainForwarders", "burstThroughRelay");

@@ -117,10 +117,8 @@ BENCHMARK(twoKeyDerivations)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
     vq::bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    vq::bench::runRecordedBenchmarks(argc, argv, reporter);
     const auto ratio = reporter.ratio("saveAndLoadFiftyConfigurations", "twoKeyDerivations");
     if (!ratio)
         return 1;

@@ -36,4 +36,12 @@ public:
     std::map<std::string, double> times;
 };
 
+// Runs the benchmarks the command line selects, recording their times into `reporter`.
+inline void runRecordedBenchmarks(int &argc, char **argv, RecordingReporter &reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
+
 } // namespace vq::bench
