@@ -109,4 +109,9 @@ QString SettingsServices::contactsVCardFile()
     return app.refToTab->makerSettings().contactsVCardFile();
 }
 
+QString SettingsServices::pluginIndexUrl()
+{
+    return app.refToTab->makerSettings().pluginIndexUrl();
+}
+
 } // namespace vq::app

@@ -32,6 +32,7 @@ public:
     bool createDirectory(const QString &path) override;
     bool deleteDirectory(const QString &path) override;
     QString contactsVCardFile() override;
+    QString pluginIndexUrl() override;
 
 private:
     AppDelegate &app;

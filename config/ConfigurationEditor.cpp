@@ -5,6 +5,8 @@
 #include "config/EditorSchema.h"
 #include "config/EmailInvitations.h"
 #include "config/FriendsRows.h"
+#include "config/HelpPopup.h"
+#include "config/PermissionGroupNames.h"
 #include "config/PickerPanel.h"
 #include "config/SettingsHost.h"
 #include "config/WorldChoice.h"
@@ -29,17 +31,6 @@ namespace {
 using namespace configKeys;
 
 const QColor pickerTint(11, 211, 24);
-
-// Every word begins upper-case, the rest is lower-case.
-QString capitalized(const QString &text)
-{
-    QStringList words = text.toLower().split(QLatin1Char(' '));
-    for (QString &word : words) {
-        if (!word.isEmpty())
-            word[0] = word.at(0).toUpper();
-    }
-    return words.join(QLatin1Char(' '));
-}
 
 // The stored configuration of that name, or a new one that enters the store at Done. Its
 // default group is one that exists.
@@ -94,6 +85,7 @@ ConfigurationEditor::ConfigurationEditor(SettingsHost &host, QSettings &mirror,
             updateFriendsCell_ip();
     });
     connect(&m_rows, &EditorRows::deletePluginTapped, this, &ConfigurationEditor::deletePluginCellClick);
+    connect(&m_rows, &EditorRows::helpTapped, this, &ConfigurationEditor::helpClick);
 }
 
 ConfigurationEditor::~ConfigurationEditor() = default;
@@ -304,6 +296,15 @@ void ConfigurationEditor::friendsCell_tapPress_ip()
     m_navigation->presentScreen(std::make_unique<platform::NavigationStack>(std::move(picker)), true);
 }
 
+void ConfigurationEditor::helpClick(int number)
+{
+    if (!m_navigation || m_helpPopup || !editorHelp::hasText(number))
+        return;
+    QWidget *editorView = m_navigation->view();
+    const HelpTextValues values{m_host.configStore().coreInfo().vesk_mp_name, m_host.pluginIndexUrl()};
+    m_helpPopup = new HelpPopup(editorHelp::pieces(number, values), editorView->window()->size(), editorView);
+}
+
 QString ConfigurationEditor::aNameFromLevelDict(const LevelChoice &choice)
 {
     const auto black = [](const QString &text) { return text.toHtmlEscaped(); };
@@ -326,7 +327,7 @@ void ConfigurationEditor::showWorldRow()
 void ConfigurationEditor::showGroupRow()
 {
     const QString id = m_mirror.value(editorMirror::defaultPermissionGroup).toString();
-    m_rows.setGroupText(capitalized(m_host.configStore().permissionsConfig().value(id).name));
+    m_rows.setGroupText(permissionGroupNames::title(m_host.configStore().permissionsConfig().value(id).name));
 }
 
 void ConfigurationEditor::world_select_Cell_tapPress()
@@ -356,7 +357,7 @@ void ConfigurationEditor::openPicker(PickerKind kind)
         QStringList rows;
         const QStringList ids = m_host.configStore().permissionsConfigArray();
         for (const QString &id : ids)
-            rows.append(capitalized(m_host.configStore().permissionsConfig().value(id).name).toHtmlEscaped());
+            rows.append(permissionGroupNames::title(m_host.configStore().permissionsConfig().value(id).name).toHtmlEscaped());
         m_picker->setRows(rows, int(std::max<qsizetype>(0, ids.indexOf(m_mirror.value(editorMirror::defaultPermissionGroup).toString()))));
     }
     connect(m_picker, &PickerPanel::donePressed, this, &ConfigurationEditor::picker_doneClick);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/EditorRows.h"
+#include "config/HelpPopup.h"
 #include "config/LevelChoice.h"
 #include "config/PickerPanel.h"
 #include "config/MemoryLimits.h"
@@ -70,6 +71,9 @@ public:
     void picker_doneClick();
 
     void deletePluginCellClick(int index);
+    // Shows help text `number` over the editor until the next tap.
+    void helpClick(int number);
+    HelpPopup *helpPopup() const { return m_helpPopup; }
     void alertViewClickedButtonAtIndex(platform::Alert &alert, int buttonIndex) override;
 
     // The world entry as coloured text: "Clone " or "New " before new worlds' names.
@@ -105,6 +109,7 @@ private:
     QPointer<platform::SettingsScreen> m_settingsScreen;
     QPointer<platform::NavigationStack> m_navigation;
     QPointer<PickerPanel> m_picker;
+    QPointer<HelpPopup> m_helpPopup;
     PickerKind m_pickerKind = PickerKind::World;
     QList<LevelChoice> m_worldEntries;
 };

@@ -4,12 +4,17 @@
 
 namespace vq::config::configurationNames {
 
-bool acceptsEdit(const platform::TextChange &change)
+bool editUsesOnly(const QString &allowed, const platform::TextChange &change)
 {
     if (change.position + change.removedLength > change.current.size())
         return false;
     return std::all_of(change.replacement.cbegin(), change.replacement.cend(),
-                       [](QChar c) { return allowedCharacters.contains(c); });
+                       [&allowed](QChar c) { return allowed.contains(c); });
+}
+
+bool acceptsEdit(const platform::TextChange &change)
+{
+    return editUsesOnly(allowedCharacters, change);
 }
 
 bool enablesOk(const QString &name)

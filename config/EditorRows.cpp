@@ -1,6 +1,7 @@
 #include "config/EditorRows.h"
 
 #include "config/ConfigurationRecord.h"
+#include "config/EditorHelp.h"
 #include "config/FriendsRows.h"
 
 #include <QBoxLayout>
@@ -112,12 +113,24 @@ int EditorRows::heightForCustomRow(const QString &key)
 
 QWidget *EditorRows::viewForSectionHeader(const QString &sectionKey, const QString &title)
 {
-    auto *header = new QPushButton(QStringLiteral("%1  (?)").arg(title));
-    header->setFlat(true);
-    header->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: 15pt;"
-                                         " text-align: left; padding-left: 10px; border: none; }")
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("sectionHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#sectionHeader { background: %1; }"
+                                         " QLabel, QToolButton { color: white; font-size: 15pt; border: none; }")
                               .arg(accentGreen));
-    header->setProperty("helpNumber", helpNumber(sectionKey));
+    auto *line = new QHBoxLayout(header);
+    line->setContentsMargins(10, 0, 10, 0);
+    line->addWidget(new QLabel(title, header));
+    const int number = helpNumber(sectionKey);
+    if (editorHelp::hasText(number)) {
+        auto *help = new QToolButton(header);
+        help->setObjectName(QStringLiteral("help"));
+        help->setText(QStringLiteral("(?)"));
+        connect(help, &QToolButton::clicked, this, [this, number] { emit helpTapped(number); });
+        line->addWidget(help);
+    }
+    line->addStretch(1);
     return header;
 }
 

@@ -62,6 +62,8 @@ signals:
     void cellMade(const QString &key);
     void rowTapped(const QString &key);
     void deletePluginTapped(int index);
+    // The help button of a section header: its help number.
+    void helpTapped(int number);
 
 private:
     QWidget *makeSlider(const QString &key, int minimum, int maximum);

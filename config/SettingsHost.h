@@ -54,6 +54,8 @@ public:
 
     // The vCard file the contact picker reads its e-mail contacts from.
     virtual QString contactsVCardFile() = 0;
+    // The address of the public plugin index's list, named in the plugins help.
+    virtual QString pluginIndexUrl() = 0;
 };
 
 } // namespace vq::config

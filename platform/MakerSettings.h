@@ -29,6 +29,7 @@ namespace vq::platform {
     KEY(twitterPageUrl)            \
     KEY(facebookPageUrl)           \
     KEY(supportEmailAddress)       \
+    KEY(pluginIndexUrl)            \
     KEY(wifiInterfaceName)         \
     KEY(vpnInterfaceName)          \
     KEY(contactsVCardFile)

@@ -84,6 +84,7 @@ QHash<QString, QString> MakerSettingsWriter::freshValues(const QString &settings
         {QStringLiteral("twitterPageUrl"), [] { return QStringLiteral("http://127.0.0.1/twitter"); }},
         {QStringLiteral("facebookPageUrl"), [] { return QStringLiteral("http://127.0.0.1/facebook"); }},
         {QStringLiteral("supportEmailAddress"), [] { return QStringLiteral("support@localhost"); }},
+        {QStringLiteral("pluginIndexUrl"), [] { return QStringLiteral("http://127.0.0.1/plugins"); }},
         {QStringLiteral("wifiInterfaceName"), outwardInterfaceName},
         {QStringLiteral("vpnInterfaceName"), outwardInterfaceName},
         {QStringLiteral("contactsVCardFile"),

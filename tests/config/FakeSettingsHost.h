@@ -40,6 +40,7 @@ public:
     bool createDirectory(const QString &path) override;
     bool deleteDirectory(const QString &path) override;
     QString contactsVCardFile() override { return vCardFile; }
+    QString pluginIndexUrl() override { return pluginIndex; }
 
     // Test helpers.
     QString documentFile(const QString &relativePath) const;
@@ -60,6 +61,7 @@ public:
     int connectionErrors = 0;
     bool friendsLoadSucceeds = true;
     QString vCardFile;
+    QString pluginIndex = QStringLiteral("https://plugins.example/list");
 
 private:
     ScopedAppFolders m_folders;
