@@ -1,0 +1,31 @@
+# Script mode: cmake -DTEMPLATE=... -DOUTPUT=... -DSCRIPTS=a;b -DSTYLES=c;d -P EditorPageBuild.cmake
+# Joins the files into the template's two placeholders and writes the page with CR LF line ends.
+
+function(join_files out_var)
+  set(joined "")
+  foreach(file IN LISTS ARGN)
+    file(READ ${file} content)
+    # The text goes inside a script or style element, which such a sequence would end early.
+    string(TOLOWER "${content}" lowered)
+    foreach(closer "</script" "</style" "<!--")
+      string(FIND "${lowered}" "${closer}" found)
+      if(NOT found EQUAL -1)
+        message(FATAL_ERROR "${file} holds \"${closer}\" and cannot be inlined")
+      endif()
+    endforeach()
+    string(REGEX REPLACE "\n+$" "" content "${content}")
+    string(APPEND joined "${content}\n")
+  endforeach()
+  string(REGEX REPLACE "\n$" "" joined "${joined}")
+  set(${out_var} "${joined}" PARENT_SCOPE)
+endfunction()
+
+join_files(script ${SCRIPTS})
+join_files(style ${STYLES})
+file(READ ${TEMPLATE} page)
+string(REPLACE "@CODEMIRROR_SCRIPT@" "${script}" page "${page}")
+string(REPLACE "@CODEMIRROR_STYLE@" "${style}" page "${page}")
+string(REPLACE "\r\n" "\n" page "${page}")
+string(REPLACE "\n" "\r\n" page "${page}")
+file(WRITE ${OUTPUT}.part "${page}")
+file(RENAME ${OUTPUT}.part ${OUTPUT})

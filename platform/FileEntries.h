@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace vq::platform::fileEntries {
+
+// File operations that act on the entry at a path itself. A symbolic link is an entry of its
+// own: it is copied, renamed and removed as a link, and never read, written or walked through,
+// so an operation inside a folder stays inside it whatever a link there points to.
+
+enum class Kind { Missing, Folder, File, Link, Other };
+
+// What stands at the path; a dangling link is a Link, not Missing.
+Kind kindOf(const QString &path);
+bool exists(const QString &path);
+
+// Each fails, changing nothing, when anything already stands at the target.
+bool createEmptyFile(const QString &path);
+bool createFolder(const QString &path);
+bool rename(const QString &from, const QString &to);
+// A file, a link (as a link) or a folder with everything in it; pipes, sockets and devices are
+// left out. Goes on past an entry it cannot copy and then answers false.
+bool copy(const QString &from, const QString &to);
+
+// The entry itself; a folder with everything in it.
+bool remove(const QString &path);
+
+// The content of a regular file; nothing for a link or any other kind of entry.
+std::optional<QByteArray> readFile(const QString &path);
+// Whether a regular file reads whole as UTF-8 (an empty file does). The file is read in pieces
+// and reading stops at the first byte that is not UTF-8, so a file of any size costs little
+// memory; links, unreadable files and other entries are not text.
+bool isUtf8TextFile(const QString &path);
+// Replaces a regular file's content atomically (or makes a new file); refuses when a link or
+// another kind of entry stands there.
+bool writeFileAtomically(const QString &path, const QByteArray &content);
+
+} // namespace vq::platform::fileEntries
