@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -32,29 +31,19 @@ QByteArray settingsFile(double worldGenerationSeconds)
            + QByteArray::number(worldGenerationSeconds) + "\n";
 }
 
-QJsonObject command(const char *name, const char *shortDescription, const char *usage)
+// The core information of the sample program, as the store reads it from "2.bin": its command
+// and option catalogues are the program's own.
+std::optional<QByteArray> coreInfo(const QString &version, const CoreDigests &digests)
 {
-    return {{"cmd", name}, {"sdesc", shortDescription}, {"ldesc", shortDescription},
-            {"usage", usage}};
-}
-
-// The core information of the sample program, as the store reads it from "2.bin".
-QByteArray coreInfo(const QString &version, const CoreDigests &digests)
-{
-    const QJsonArray commands = {
-        QStringLiteral("Server"),
-        command("help", "Lists the commands.", "/help"),
-        command("list", "Lists the players online.", "/list"),
-        command("say", "Sends a message to every player.", "/say <text>"),
-        command("ban", "Bans a player of the online network.", "/ban <player id> [reason]"),
-        command("pardon", "Lifts a ban.", "/pardon <player id>"),
-        command("stop", "Stops the server.", "/stop"),
-    };
+    QFile catalogueFile(QStringLiteral(VQ_SAMPLE_PROGRAM_CATALOGUE));
+    if (!catalogueFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject catalogue = QJsonDocument::fromJson(catalogueFile.readAll()).object();
     const QJsonObject info = {
         {"list_version", "1"},
         {"internal_version", version},
-        {"cmds", commands},
-        {"options", QJsonArray()},
+        {"cmds", catalogue.value(QLatin1String("cmds"))},
+        {"options", catalogue.value(QLatin1String("options"))},
         {"vesk_mp_name", "Varnoquill sample server"},
         {"homeTitle", "Varnoquill sample server"},
         {"homeString", "A stand-in for the maker's server program."},
@@ -104,9 +93,10 @@ std::optional<CoreDigests> packCoreFiles(const QString &folder, const CorePackOp
         return std::nullopt;
     const CoreDigests digests{host::fileSha256Hex(path(host::contract::programArchiveFile)),
                               host::fileSha256Hex(path(host::contract::programSettingsFile))};
-    if (options.coreVersion
-        && !writeEncrypted(path(host::contract::coreInfoFile),
-                           coreInfo(*options.coreVersion, digests), options.dataFilePassword))
+    if (!options.coreVersion)
+        return digests;
+    const std::optional<QByteArray> info = coreInfo(*options.coreVersion, digests);
+    if (!info || !writeEncrypted(path(host::contract::coreInfoFile), *info, options.dataFilePassword))
         return std::nullopt;
     return digests;
 }

@@ -13,7 +13,7 @@ if ($programFolder === null || $archivePath === null) {
 $building = $archivePath . '.phar';
 @unlink($building);
 $phar = new Phar($building);
-$phar->buildFromDirectory($programFolder, '/\.php$/');
+$phar->buildFromDirectory($programFolder, '/\.(php|json)$/');
 // Paths inside the archive are reported as the archive's absolute path plus the inner path,
 // which the host shortens to the inner path.
 $phar->setStub("<?php require 'phar://' . __FILE__ . '/main.php'; __HALT_COMPILER();");

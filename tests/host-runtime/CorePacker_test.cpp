@@ -27,6 +27,10 @@ TEST(CorePacker, CoreInformationNamesTheVersionCatalogueAndDigestsOfItsFiles)
     EXPECT_EQ(info.vqSSH, digests->program);
     EXPECT_EQ(info.yamlSSH, digests->settings);
     EXPECT_TRUE(info.commandNames().contains("stop"));
+    EXPECT_EQ(info.forcedCommandNames(), QStringList{"help"});
+    EXPECT_TRUE(info.optionNames().contains("build"));
+    EXPECT_EQ(store.permissionsConfig().value("0").perms, " help  version  list  seed  plugins  fr  fa  say  tell  v  vl  vv  give  tp ")
+        << "the default group keeps every name the catalogue knows";
 }
 
 TEST(CorePacker, WithoutAVersionNoCoreInformationIsWritten)

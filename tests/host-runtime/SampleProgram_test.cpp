@@ -59,8 +59,7 @@ protected:
         request.globals.worldName = QStringLiteral("Sample (flat)");
         request.globals.userId = QStringLiteral("owner-id");
         request.globals.nickname = QStringLiteral("Owner");
-        request.globals.permissionGroups =
-            QStringLiteral(R"({"0":{"name":"Default","perms":" help ","options":""}})");
+        request.globals.permissionGroups = permissionGroups;
         request.globals.defaultPermissionGroup = QStringLiteral("0");
         return request;
     }
@@ -111,6 +110,8 @@ protected:
         return exited.at(0).at(0).toBool();
     }
 
+    QString permissionGroups =
+        QStringLiteral(R"({"0":{"name":"Default","perms":" help ","options":""}})");
     test::MachineWidePortLock portLock;
     test::ScopedAppFolders folders;
     ServerLauncher launcher;
@@ -162,6 +163,79 @@ TEST_F(SampleProgramTest, RunsServesTheGameAndStopsOnCommand)
     ASSERT_TRUE(bans.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(bans.readAll()).object().value("p9").toString(),
               "p9|Internet|griefing");
+}
+
+// A player on the game port: a connection start makes it known as "guest<port>"; text packets
+// carry its commands and the server's answers.
+class LocalPlayer
+{
+public:
+    LocalPlayer()
+    {
+        m_socket.bind(QHostAddress::LocalHost, 0);
+        send(QByteArray("\x05", 1) + QByteArray::fromHex("00ffff00fefefefefdfdfdfd12345678")
+             + QByteArray(8, '\0'));
+    }
+
+    QString nickname() const { return QStringLiteral("guest%1").arg(m_socket.localPort()); }
+    void command(const QByteArray &text) { send("\x09/" + text); }
+
+    // Waits for a text packet holding `text`.
+    bool hears(const QByteArray &text)
+    {
+        const QDeadlineTimer deadline(waitMs);
+        while (m_socket.hasPendingDatagrams() || m_socket.waitForReadyRead(int(deadline.remainingTime()))) {
+            const QByteArray datagram = m_socket.receiveDatagram().data();
+            if (datagram.startsWith('\x09') && datagram.contains(text))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    void send(const QByteArray &datagram)
+    {
+        m_socket.writeDatagram(datagram, QHostAddress::LocalHost, contract::gamePort);
+    }
+
+    QUdpSocket m_socket;
+};
+
+TEST_F(SampleProgramTest, PlayersMayUseOnlyTheCommandsOfTheirGroupAsTheHostLastSentThem)
+{
+    permissionGroups = QStringLiteral(
+        R"({"0":{"name":"default","perms":" list ","options":""},)"
+        R"("7":{"name":"builders","perms":" list  say ","options":""}})");
+    const auto whileRunning = [this] {
+        LocalPlayer player;
+        ASSERT_TRUE(waitForText(QStringLiteral("Connection started from")));
+        const QByteArray nickname = player.nickname().toUtf8();
+
+        player.command("say hello");
+        ASSERT_TRUE(waitForText(nickname + " was refused /say: not allowed in permission group default"))
+            << chunks.join(QString()).toStdString();
+        EXPECT_TRUE(player.hears("You do not have permission to use /say."));
+
+        sendCommand("sp " + nickname + " Builders");
+        ASSERT_TRUE(waitForText(nickname + " now has the permission group builders"));
+        player.command("say hello");
+        EXPECT_TRUE(waitForText(nickname + " issued server command: /say hello"));
+
+        sendCommand(R"(+updatePermissions|{"0":{"name":"default","perms":" list ","options":""},)"
+                    R"("7":{"name":"builders","perms":" list ","options":""}}|)");
+        ASSERT_TRUE(waitForText(QStringLiteral("Permission groups now: default, builders")));
+        player.command("say again");
+        EXPECT_TRUE(waitForText(nickname + " was refused /say: not allowed in permission group builders"));
+        player.command("help");
+        EXPECT_TRUE(player.hears("Commands: help, list")) << "help is forced; say is gone";
+
+        sendCommand(R"(+updatePermissions|{"0":{"name":"default","perms":" say ","options":""}}|)");
+        player.command("say back");
+        EXPECT_TRUE(waitForText(nickname + " issued server command: /say back"))
+            << "a player whose group is gone has the default group";
+    };
+
+    EXPECT_EQ(runAndStop(whileRunning), true);
 }
 
 TEST_F(SampleProgramTest, SecondRunInTheSameProcessFindsItsWorld)

@@ -8,6 +8,7 @@ require __DIR__ . '/src/Console.php';
 require __DIR__ . '/src/UdpPort.php';
 require __DIR__ . '/src/Settings.php';
 require __DIR__ . '/src/BanList.php';
+require __DIR__ . '/src/Catalogue.php';
 require __DIR__ . '/src/PermissionGroups.php';
 require __DIR__ . '/src/GameServer.php';
 require __DIR__ . '/src/CommandPort.php';

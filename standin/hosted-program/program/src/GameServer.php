@@ -14,16 +14,23 @@ final class GameServer
     private const OPEN_CONNECTION_REQUEST = "\x05";
     private const OPEN_CONNECTION_REPLY = "\x06";
     private const DISCONNECT = "\x15";
+    // The sample's own text packet: a chat line or, beginning with "/", a command; the server
+    // answers with the same kind of packet.
+    private const TEXT = "\x09";
     private const SERVER_GUID = "\x00\x00\x00\x00\x56\x45\x53\x4b";
 
     private UdpPort $port;
     /** @var array<string,array{port:int,id:string,nickname:string}> sender address to player */
     private array $players = [];
+    /** @var callable(array{port:int,id:string,nickname:string}, string): void */
+    private $commandHandler;
 
+    // `commandHandler` gets each command a player sends, without its "/".
     public function __construct(int $port, private string $motd, private string $worldName,
-                                private int $maxPlayers)
+                                private int $maxPlayers, callable $commandHandler)
     {
         $this->port = new UdpPort('0.0.0.0', $port, 'game port');
+        $this->commandHandler = $commandHandler;
     }
 
     public function port(): UdpPort
@@ -66,6 +73,20 @@ final class GameServer
             case self::DISCONNECT:
                 $this->disconnect($sender);
                 break;
+            case self::TEXT:
+                $this->receiveText(substr($datagram, 1), $sender);
+                break;
+        }
+    }
+
+    // Sends a text packet to the player of that nickname.
+    public function tell(string $nickname, string $text): void
+    {
+        foreach ($this->players as $address => $player) {
+            if (strcasecmp($player['nickname'], $nickname) === 0) {
+                [$host, $port] = explode(':', $address);
+                $this->port->send(self::TEXT . $text, $host, (int) $port);
+            }
         }
     }
 
@@ -122,6 +143,19 @@ final class GameServer
         if (!isset($this->players[$sender])) {
             $this->players[$sender] = ['port' => $port, 'id' => '', 'nickname' => "guest$port"];
             Console::log("Connection started from $sender");
+        }
+    }
+
+    private function receiveText(string $text, string $sender): void
+    {
+        $player = $this->players[$sender] ?? null;
+        if ($player === null) {
+            return;
+        }
+        if (str_starts_with($text, '/')) {
+            ($this->commandHandler)($player, substr($text, 1));
+        } else {
+            Console::log("<{$player['nickname']}> $text");
         }
     }
 

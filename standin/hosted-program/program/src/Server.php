@@ -9,10 +9,8 @@ final class Server
 {
     private const TICK_SECONDS = 0.05;
     private const STATUS_INTERVAL_SECONDS = 1.0;
-    private const HELP = ['help', 'list', 'say <text>', 'ban <player id> [reason]',
-                          'pardon <player id>', 'stop'];
-
     private Settings $settings;
+    private Catalogue $catalogue;
     private BanList $bans;
     private PermissionGroups $permissions;
     private GameServer $game;
@@ -71,15 +69,19 @@ final class Server
         }
         $this->settings = new Settings($GLOBALS['vesk_run_dir'] ?? getcwd());
         $this->bans = new BanList(($GLOBALS['vesk_dir'] ?? '.') . '/veskBans.cfg');
+        $this->catalogue = new Catalogue(dirname(__DIR__) . '/catalogue.json');
         $this->permissions = new PermissionGroups($GLOBALS['vesk_permissionGroups'] ?? '{}',
-                                                  $GLOBALS['vesk_default_permission_group'] ?? '0');
+                                                  $GLOBALS['vesk_default_permission_group'] ?? '0',
+                                                  $this->catalogue);
         $worldName = $this->settings->property('level-name', 'world');
         try {
             $this->commands = new CommandPort();
             $this->game = new GameServer((int) $this->settings->property('server-port', '19131'),
                                          $this->settings->property('motd', 'Varnoquill'),
                                          $worldName,
-                                         (int) $this->settings->property('max-players', '20'));
+                                         (int) $this->settings->property('max-players', '20'),
+                                         fn (array $player, string $command)
+                                             => $this->handlePlayerCommand($player, $command));
         } catch (\RuntimeException $failure) {
             Console::log($failure->getMessage(), 'ERROR');
             return false;
@@ -118,39 +120,84 @@ final class Server
         }
         $command = trim($message);
         Console::log("Command: $command");
+        $this->execute($command, fn (string $command) => true,
+                   fn (string $line, string $level = 'INFO') => Console::log($line, $level));
+    }
+
+    // A command a player sent: run only when the player's permission group allows it.
+    private function handlePlayerCommand(array $player, string $command): void
+    {
+        $nickname = $player['nickname'];
+        $command = trim($command);
+        $name = strtolower(explode(' ', $command, 2)[0]);
+        if ($this->catalogue->has($name) && !$this->permissions->allows($nickname, $name)) {
+            Console::log("$nickname was refused /$name: not allowed in permission group "
+                         . $this->permissions->groupNameOf($nickname), 'WARNING');
+            $this->game->tell($nickname, "You do not have permission to use /$name.");
+            return;
+        }
+        Console::log("$nickname issued server command: /$command");
+        $allows = fn (string $name) => $this->permissions->allows($nickname, $name);
+        $this->execute($command, $allows,
+                   function (string $line, string $level = 'INFO') use ($nickname): void {
+                       Console::log("To $nickname: $line", $level);
+                       $this->game->tell($nickname, $line);
+                   });
+    }
+
+    /**
+     * @param callable(string): bool $allows whether the caller may use a command
+     * @param callable(string, string=): void $reply the caller's answer, with its log level
+     */
+    private function execute(string $command, callable $allows, callable $reply): void
+    {
         [$name, $rest] = array_pad(explode(' ', $command, 2), 2, '');
-        switch (strtolower($name)) {
+        $name = strtolower($name);
+        switch ($name) {
             case 'help':
-                Console::log("\e[1;32mCommands: " . implode(', ', self::HELP));
+                $reply("\e[1;32mCommands: "
+                       . implode(', ', array_filter($this->catalogue->commandNames(), $allows)));
+                break;
+            case 'version':
+                $reply('Varnoquill sample server ' . Settings::VERSION . ', core files '
+                       . ($GLOBALS['vesk_version'] ?? '?'));
                 break;
             case 'list':
                 $names = array_map(fn ($p) => $p['nickname'], $this->game->players());
-                Console::log('Players (' . count($names) . '/' . $this->game->maxPlayers() . '): '
-                             . implode(', ', $names));
+                $reply('Players (' . count($names) . '/' . $this->game->maxPlayers() . '): '
+                       . implode(', ', $names));
                 break;
             case 'say':
                 Console::log("\e[35m[Server] $rest");
                 break;
             case 'ban':
                 [$playerId, $reason] = array_pad(explode(' ', $rest, 2), 2, '');
-                $this->ban($playerId, $reason);
+                $this->ban($playerId, $reason, $reply);
                 break;
             case 'pardon':
-                Console::log($this->bans->pardon($rest) ? "Pardoned $rest" : "$rest is not banned");
+                $reply($this->bans->pardon($rest) ? "Pardoned $rest" : "$rest is not banned");
+                break;
+            case 'sp':
+                [$player, $group] = array_pad(explode(' ', $rest, 2), 2, '');
+                $reply($this->permissions->assign($player, trim($group))
+                       ? "$player now has the permission group " . strtolower(trim($group))
+                       : "There is no permission group \"$group\"", 'NOTICE');
                 break;
             case 'stop':
                 Console::log('Stopping the server...');
                 $this->running = false;
                 break;
             default:
-                Console::log("Unknown command \"$name\". Type \"help\" for help.", 'WARNING');
+                $this->catalogue->has($name)
+                    ? $reply("/$name is known, but the sample server does nothing with it.")
+                    : $reply("Unknown command \"$name\". Type \"help\" for help.", 'WARNING');
         }
     }
 
-    private function ban(string $playerId, string $reason): void
+    private function ban(string $playerId, string $reason, callable $reply): void
     {
         if ($playerId === '') {
-            Console::log('Usage: ban <player id> [reason]', 'WARNING');
+            $reply('Usage: ban <player id> [reason]', 'WARNING');
             return;
         }
         $nickname = $playerId;
@@ -160,7 +207,7 @@ final class Server
             }
         }
         $this->bans->ban($playerId, $nickname, $reason);
-        Console::log("Banned $nickname ($playerId)", 'NOTICE');
+        $reply("Banned $nickname ($playerId)", 'NOTICE');
     }
 
     /**
