@@ -103,3 +103,18 @@ TEST_F(CryptTool, RefusesAPasswordOnTheCommandLine)
     EXPECT_EQ(run({"--password", password, "encrypt", path("plain"), path("sealed")}).exitCode, 2);
     EXPECT_FALSE(QFile::exists(path("sealed")));
 }
+
+TEST_F(CryptTool, DecryptedDataIsReadableByItsOwnerOnly)
+{
+    writeFile("sealed", vq::store::EncryptedData::encrypt("secret", password).value());
+    writeFile("opened-before", "old");
+    QFile::setPermissions(path("opened-before"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                     | QFile::ReadOther | QFile::WriteOther);
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    for (const char *output : {"opened-new", "opened-before"}) {
+        ASSERT_EQ(run({"decrypt", path("sealed"), path(output)}, password).exitCode, 0);
+        EXPECT_EQ(readFile(output), "secret");
+        EXPECT_EQ(QFile::permissions(path(output)) & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly)
+            << output;
+    }
+}

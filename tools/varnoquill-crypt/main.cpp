@@ -92,10 +92,17 @@ std::optional<QString> readPassword(const Options &options)
     return qEnvironmentVariable(passwordVariable);
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
+enum class Readers { AsCreated, OwnerOnly };
+
+// An owner-only mode is set before a byte is written, so the data is never readable by others,
+// even when the file replaced had a wider mode.
+bool writeFile(const QString &path, const QByteArray &data, Readers readers)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly)
+        && (readers == Readers::AsCreated
+            || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        && file.write(data) == data.size() && file.commit())
         return true;
     printError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     return false;
@@ -143,7 +150,10 @@ int main(int argc, char *argv[])
     if (!input)
         return exitFailure;
     const std::optional<QByteArray> output = transform(options->mode, *input, *password);
-    if (!output || !writeFile(options->output, *output))
+    // The plaintext is the owner's data: nobody else may read it.
+    const Readers readers =
+        options->mode == QLatin1String("decrypt") ? Readers::OwnerOnly : Readers::AsCreated;
+    if (!output || !writeFile(options->output, *output, readers))
         return exitFailure;
     return 0;
 }
