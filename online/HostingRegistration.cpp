@@ -2,6 +2,7 @@
 
 #include "online/BanList.h"
 #include "online/DeviceModel.h"
+#include "online/RelayLimits.h"
 #include "online/RelaySession.h"
 #include "store/MakerServersContract.h"
 
@@ -35,6 +36,7 @@ void HostingRegistration::worldStart()
     m_hosting = true;
     // Players of a run that ended without worldEnd would otherwise keep their sockets.
     m_relay.dropAllPlayers();
+    m_relay.setLimits(relayLimitsFor(m_host.runningConfiguration()));
     stopTimers();
 
     const auto userId = m_host.signedInUserId();

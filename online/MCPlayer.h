@@ -57,6 +57,10 @@ public:
     void cancelRemoveTimer();
     bool removeTimerActive() const { return m_removeTimer && m_removeTimer->isActive(); }
 
+    // When a datagram of the player last came; main thread only.
+    std::chrono::steady_clock::time_point lastHeard() const { return m_lastHeard; }
+    void heardAt(std::chrono::steady_clock::time_point now) { m_lastHeard = now; }
+
     // Set once, by the player's first identity.
     const std::optional<QString> &srvClientNick() const { return m_nickname; }
     const QString &srvSes() const { return m_session; }
@@ -75,6 +79,7 @@ private:
     const bool m_holePunched;
     const MainThreadOwned<platform::UdpSocket> m_serverSocket;
     MainThreadOwned<QTimer> m_removeTimer;
+    std::chrono::steady_clock::time_point m_lastHeard;
     bool m_gotSocketStart = false;
     std::optional<QString> m_nickname;
     QString m_session;

@@ -5,10 +5,11 @@
 namespace vq::online {
 
 QString newPlayerMessage(std::uint16_t localPort, const QString &pID, const QString &nickname,
-                         const QString &sessionId, const QString &ownerUserId)
+                         const QString &sessionId, const std::optional<QString> &ownerUserId)
 {
-    const QString kind = pID == ownClientPlayerId(ownerUserId) ? QStringLiteral("newAdminPlayer")
-                                                               : QStringLiteral("newSrvPlayer");
+    const bool ownersClient = ownerUserId && !ownerUserId->isEmpty()
+        && pID == ownClientPlayerId(*ownerUserId);
+    const QString kind = ownersClient ? QStringLiteral("newAdminPlayer") : QStringLiteral("newSrvPlayer");
     return QStringLiteral("+%1|%2|%3|%4|%5|")
         .arg(kind, QString::number(localPort), pID, nickname, sessionId);
 }

@@ -17,19 +17,51 @@ QString canonicalHost(const QString &host)
     return isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
 }
 
-} // namespace
-
-RelaySenders::RelaySenders(const QString &relayHost) : m_relayHost(canonicalHost(relayHost)) {}
-
-void RelaySenders::allowHolePunched(const QString &host, std::uint16_t port)
+bool isGameData(RelayPacketType type)
 {
-    m_holePunched.insert({canonicalHost(host), port});
+    return type == RelayPacketType::RelayData || type == RelayPacketType::DirectData;
 }
 
-bool RelaySenders::accepts(const QString &host, std::uint16_t port) const
+} // namespace
+
+RelaySenders::RelaySenders(const QString &relayHost, std::size_t holePunchedLimit)
+    : m_relayHost(canonicalHost(relayHost)), m_holePunchedLimit(holePunchedLimit)
+{
+}
+
+bool RelaySenders::allowHolePunched(const QString &host, std::uint16_t port, const QString &pID,
+                                    TimePoint now)
+{
+    const Address address{canonicalHost(host), port};
+    const auto known = m_holePunched.find(address);
+    if (known == m_holePunched.end()) {
+        if (holePunchedCount() >= m_holePunchedLimit)
+            return false;
+        m_holePunched.insert(address, {pID, now});
+        return true;
+    }
+    *known = {pID, now};
+    return true;
+}
+
+bool RelaySenders::admits(const QString &host, std::uint16_t port,
+                          const InboundRelayPacket &packet, TimePoint now)
 {
     const QString sender = canonicalHost(host);
-    return sender == m_relayHost || m_holePunched.contains({sender, port});
+    if (sender == m_relayHost)
+        return true;
+    const auto hole = m_holePunched.find({sender, port});
+    if (hole == m_holePunched.end() || !isGameData(packet.type) || packet.pID != hole->pID)
+        return false;
+    hole->lastHeard = now;
+    return true;
+}
+
+void RelaySenders::forgetSilent(TimePoint now, std::chrono::milliseconds silence)
+{
+    m_holePunched.removeIf([&](const std::pair<const Address &, Hole &> &entry) {
+        return now - entry.second.lastHeard >= silence;
+    });
 }
 
 } // namespace vq::online

@@ -3,6 +3,7 @@
 #include "online/PlayerMessages.h"
 
 #include <QHostAddress>
+#include <QStringList>
 
 #include <algorithm>
 #include <initializer_list>
@@ -18,8 +19,16 @@ const QString loopback = QStringLiteral("127.0.0.1");
 
 RelaySession::RelaySession(RelaySettings settings, RelayHost &host, QObject *parent)
     : QObject(parent), m_settings(std::move(settings)), m_host(host),
-      m_senders(m_settings.relayServerAddress)
+      m_senders(m_settings.relayServerAddress, m_settings.limits.holePunchedAddresses)
 {
+    m_silenceCheck.setInterval(m_settings.silenceCheckInterval);
+    connect(&m_silenceCheck, &QTimer::timeout, this, &RelaySession::removeSilentPlayers);
+}
+
+void RelaySession::setLimits(const RelayLimits &limits)
+{
+    m_settings.limits = limits;
+    m_senders.setHolePunchedLimit(limits.holePunchedAddresses);
 }
 
 RelaySession::~RelaySession()
@@ -56,7 +65,7 @@ void RelaySession::openRelay(std::uint16_t port)
     // What the channel socket receives is read and dropped.
     m_channelSocket->beginReceiving();
 
-    m_senders = RelaySenders(m_settings.relayServerAddress);
+    m_senders = RelaySenders(m_settings.relayServerAddress, m_settings.limits.holePunchedAddresses);
     m_srvPort = port;
     m_relaySocket->beginReceiving();
     sendtoSRV(std::nullopt, {}, RelayPacketType::RelayData);
@@ -168,14 +177,12 @@ void RelaySession::handlePlayerDatagram(platform::UdpSocket *socket, const QByte
 void RelaySession::handleRelayDatagram(const QByteArray &datagram, const QString &host,
                                        std::uint16_t port)
 {
-    if (!m_senders.accepts(host, port))
-        return;
     const auto packet = parseInboundRelayPacket(datagram);
-    if (!packet)
+    if (!packet || !m_senders.admits(host, port, *packet, m_settings.clock()))
         return;
     switch (routeOf(packet->type)) {
     case RelayRoute::HolePunch:
-        answerHolePunch(packet->payload);
+        answerHolePunch(*packet);
         break;
     case RelayRoute::Voice:
         if (m_voiceReceiver)
@@ -189,12 +196,13 @@ void RelaySession::handleRelayDatagram(const QByteArray &datagram, const QString
     }
 }
 
-void RelaySession::answerHolePunch(const QByteArray &payload)
+void RelaySession::answerHolePunch(const InboundRelayPacket &request)
 {
-    const auto target = parseHolePunchRequest(payload);
-    if (!target)
+    const auto target = parseHolePunchRequest(request.payload);
+    if (!target
+        || !m_senders.allowHolePunched(target->host, target->port, request.pID, m_settings.clock()))
         return;
-    m_senders.allowHolePunched(target->host, target->port);
+    watchSilence();
     m_relaySocket->send(holePunchReply(userId()), target->host, target->port, sendTag);
 }
 
@@ -203,10 +211,11 @@ void RelaySession::handlePlayerPacket(const InboundRelayPacket &packet, const QS
 {
     const QString key = playerKey(packet.pID, host, port);
     auto player = m_players.find(key);
-    if (!player)
+    if (!player && m_players.size() < m_settings.limits.players)
         player = createPlayer(key, packet, host, port);
     if (!player)
         return;
+    player->heardAt(m_settings.clock());
     if (packet.type == RelayPacketType::PlayerIdentity)
         announceIdentity(*player, packet.payload);
     else
@@ -232,6 +241,7 @@ std::shared_ptr<MCPlayer> RelaySession::createPlayer(const QString &key,
                                              std::move(socket));
     watchForRemoval(*player);
     m_players.insert(key, player);
+    watchSilence();
     return player;
 }
 
@@ -239,6 +249,12 @@ void RelaySession::watchForRemoval(MCPlayer &player)
 {
     player.restartRemoveTimer(m_settings.playerRemovalDelay, this,
                               [this, key = player.chp()] { removeSocket(key); });
+}
+
+void RelaySession::watchSilence()
+{
+    if (!m_silenceCheck.isActive())
+        m_silenceCheck.start();
 }
 
 void RelaySession::announceIdentity(MCPlayer &player, const QByteArray &payload)
@@ -252,8 +268,10 @@ void RelaySession::announceIdentity(MCPlayer &player, const QByteArray &payload)
                                 isPlayerMessageField))
         return;
     player.setIdentity(identity->nickname, identity->sessionId);
+    const auto account = m_host.signedInAccount();
     m_host.sendScriptMessage(newPlayerMessage(player.localPort(), player.pID(), identity->nickname,
-                                               identity->sessionId, userId()));
+                                               identity->sessionId,
+                                               account ? std::optional(account->userId) : std::nullopt));
 }
 
 void RelaySession::forwardToGameServer(MCPlayer &player, const QByteArray &payload)
@@ -282,6 +300,22 @@ void RelaySession::removeSocket(const QString &key)
     m_host.sendScriptMessage(removePlayerMessage(player->localPort()));
     player->cancelRemoveTimer();
     player->closeSocket();
+}
+
+void RelaySession::removeSilentPlayers()
+{
+    const auto now = m_settings.clock();
+    const auto silence = m_settings.silentPlayerRemovalDelay;
+    QStringList silent;
+    m_players.forEach([&](const QString &key, const MCPlayer &player) {
+        if (now - player.lastHeard() >= silence)
+            silent << key;
+    });
+    for (const QString &key : silent)
+        removeSocket(key);
+    m_senders.forgetSilent(now, silence);
+    if (m_players.size() == 0 && m_senders.holePunchedCount() == 0)
+        m_silenceCheck.stop();
 }
 
 void RelaySession::dropAllPlayers()

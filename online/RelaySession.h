@@ -2,15 +2,18 @@
 
 #include "online/MCPlayer.h"
 #include "online/PlayerTable.h"
+#include "online/RelayLimits.h"
 #include "online/RelayPackets.h"
 #include "online/RelaySenders.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +32,15 @@ struct RelaySettings
     std::uint16_t lanPort = lanDiscoveryPort;
     // How long a player that has not started its connection lives without a datagram.
     std::chrono::milliseconds playerRemovalDelay{30000};
+    // How long any player, or a hole-punched address, lives without a datagram: a live game
+    // client is never silent that long. Checked every silenceCheckInterval by clock.
+    std::chrono::milliseconds silentPlayerRemovalDelay{std::chrono::minutes(5)};
+    std::chrono::milliseconds silenceCheckInterval{std::chrono::seconds(10)};
+    std::function<std::chrono::steady_clock::time_point()> clock = [] {
+        return std::chrono::steady_clock::now();
+    };
+    // Until hosting sets those of the running configuration.
+    RelayLimits limits = relayLimitsFor({});
 };
 
 // What the relay asks of the central controller.
@@ -65,6 +77,8 @@ public:
     ~RelaySession() override;
 
     void setVoiceFrameReceiver(VoiceFrameReceiver *receiver) { m_voiceReceiver = receiver; }
+    void setLimits(const RelayLimits &limits);
+    const RelayLimits &limits() const { return m_settings.limits; }
 
     // A new relay socket to relayServerAddress:port and a new channel socket, both receiving,
     // and one keep-alive to announce the socket.
@@ -95,12 +109,15 @@ public:
     void dropAllPlayers();
     // The removal timer's work: "+removePlayer" and the player gone, when the key still holds one.
     void removeSocket(const QString &key);
+    // The silence watch's work: every player and hole-punched address silent for
+    // silentPlayerRemovalDelay is dropped, each player with "+removePlayer".
+    void removeSilentPlayers();
 
 private:
     void handleRelayDatagram(const QByteArray &datagram, const QString &host, std::uint16_t port);
     void handleLanDatagram(const QByteArray &datagram, const QString &host, std::uint16_t port);
     void handlePlayerDatagram(platform::UdpSocket *socket, const QByteArray &datagram);
-    void answerHolePunch(const QByteArray &payload);
+    void answerHolePunch(const InboundRelayPacket &request);
     void handlePlayerPacket(const InboundRelayPacket &packet, const QString &host,
                             std::uint16_t port);
     void announceIdentity(MCPlayer &player, const QByteArray &payload);
@@ -108,6 +125,7 @@ private:
     std::shared_ptr<MCPlayer> createPlayer(const QString &key, const InboundRelayPacket &packet,
                                            const QString &host, std::uint16_t port);
     void watchForRemoval(MCPlayer &player);
+    void watchSilence();
     QString userId();
 
     MainThreadOwned<platform::UdpSocket> makeSocket();
@@ -122,6 +140,7 @@ private:
     std::uint16_t m_srvPort = 0;
     RelaySenders m_senders;
     PlayerTable<MCPlayer> m_players;
+    QTimer m_silenceCheck;
 };
 
 } // namespace vq::online

@@ -31,7 +31,7 @@ public:
     QString publicAddress() override { return publicIp; }
     bool internetOn() override { return internet; }
     bool ipInternetOn() override { return ipInternet; }
-    QJsonObject runningConfiguration() override { return {{"server-name", "Castle"}, {"gamemode", 2}}; }
+    QJsonObject runningConfiguration() override { return configuration; }
     std::uint16_t lastReportedPlayerCount() override { return 0; }
     QString listVersion() override { return QStringLiteral("1"); }
     QString vpnAddress() override { return vpn; }
@@ -63,6 +63,7 @@ public:
     }
 
     vq::test::ScopedAppFolders folders;
+    QJsonObject configuration{{"server-name", "Castle"}, {"gamemode", 2}};
     std::optional<QString> userId = owner;
     QString publicIp = QStringLiteral("198.51.100.7");
     bool internet = true;
@@ -242,6 +243,32 @@ TEST_F(HostingRegistrationTest, ACrashEndsHostingOnceAsWorldEndDoes)
 
     hosting.serverStopped(); // a stop through STOPPING ended hosting already
     EXPECT_EQ(host.names().count("deleteServer"), 1);
+}
+
+TEST_F(HostingRegistrationTest, HostingStartBoundsTheRelayByTheConfigurationsMaxPlayers)
+{
+    const struct
+    {
+        QJsonValue maxPlayers;
+        std::size_t players;
+        std::size_t holePunchedAddresses;
+    } cases[] = {
+        {10, 36, 26},
+        {"12", 40, 28},
+        {0, 16, 16},
+        {-3, 16, 16},
+        {QJsonValue::Undefined, 116, 66}, // none stored: the editor's largest value
+        {"many", 116, 66},
+    };
+    for (const auto &c : cases) {
+        host.configuration.remove("max-players");
+        if (!c.maxPlayers.isUndefined())
+            host.configuration["max-players"] = c.maxPlayers;
+        hosting.worldStart();
+        EXPECT_EQ(session.limits().players, c.players) << c.maxPlayers.toVariant().toString().toStdString();
+        EXPECT_EQ(session.limits().holePunchedAddresses, c.holePunchedAddresses);
+        hosting.worldEnd();
+    }
 }
 
 } // namespace

@@ -72,5 +72,8 @@ TEST(PlayerMessages, TheOwnersClientIsTheAdminPlayer)
     EXPECT_EQ(newPlayerMessage(40002, "u7_vq_source", "Me", "S2", "u7"),
               "+newAdminPlayer|40002|u7_vq_source|Me|S2|");
     EXPECT_EQ(newPlayerMessage(1, "%5", "%4", "%3", "u7"), "+newSrvPlayer|1|%5|%4|%3|");
+    // Signed out, no player is the owner's, not even one whose id names no user.
+    EXPECT_EQ(newPlayerMessage(7, "_vq_source", "X", "S", std::nullopt), "+newSrvPlayer|7|_vq_source|X|S|");
+    EXPECT_EQ(newPlayerMessage(7, "_vq_source", "X", "S", ""), "+newSrvPlayer|7|_vq_source|X|S|");
     EXPECT_EQ(removePlayerMessage(40001), "+removePlayer|40001|");
 }

@@ -183,26 +183,56 @@ TEST(RelayPackets, OnlyTheDevicesOwnLanPingsPass)
         EXPECT_EQ(isLanDiscoveryPing(c.datagram, c.sender, c.wifiAddress), c.passes) << c.what;
 }
 
-TEST(RelaySenders, TakesTheRelayAndHolePunchedAddressesOnly)
+TEST(RelaySenders, TakesAnythingFromTheRelayButOnlyTheRequestedPlayersGameDataFromAPunchedAddress)
 {
-    RelaySenders senders("203.0.113.7");
-    senders.allowHolePunched("198.51.100.2", 5000);
+    RelaySenders senders("203.0.113.7", 4);
+    senders.allowHolePunched("198.51.100.2", 5000, "p1", {});
 
+    using enum RelayPacketType;
     const struct
     {
         QString host;
         std::uint16_t port;
+        RelayPacketType type;
+        QString pID;
         bool accepted;
     } cases[] = {
-        {"203.0.113.7", 60000, true},
-        {"203.0.113.7", 1, true},
-        {"::ffff:203.0.113.7", 60000, true},
-        {"198.51.100.2", 5000, true},
-        {"::ffff:198.51.100.2", 5000, true},
-        {"198.51.100.2", 5001, false},
-        {"198.51.100.3", 5000, false},
-        {"", 0, false},
+        {"203.0.113.7", 60000, PlayerIdentity, "p1", true},
+        {"203.0.113.7", 1, HolePunchRequest, "p9", true},
+        {"::ffff:203.0.113.7", 60000, VoiceFrame, "p1", true},
+        {"198.51.100.2", 5000, DirectData, "p1", true},
+        {"::ffff:198.51.100.2", 5000, RelayData, "p1", true},
+        {"198.51.100.2", 5000, DirectData, "p2", false},       // another player's id
+        {"198.51.100.2", 5000, PlayerIdentity, "p1", false},   // could announce the owner
+        {"198.51.100.2", 5000, HolePunchRequest, "p1", false}, // could open further holes
+        {"198.51.100.2", 5000, VoiceFrame, "p1", false},
+        {"198.51.100.2", 5001, DirectData, "p1", false},
+        {"198.51.100.3", 5000, DirectData, "p1", false},
+        {"", 0, RelayData, "p1", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(senders.accepts(c.host, c.port), c.accepted) << c.host.toStdString() << ":" << c.port;
+        EXPECT_EQ(senders.admits(c.host, c.port, {c.type, c.pID, "x"}, {}), c.accepted)
+            << c.host.toStdString() << ":" << c.port << " type " << int(c.type) << " "
+            << c.pID.toStdString();
+}
+
+TEST(RelaySenders, KeepsABoundedNumberOfPunchedAddressesUntilTheyFallSilent)
+{
+    using namespace std::chrono_literals;
+    const RelaySenders::TimePoint start{};
+    RelaySenders senders("203.0.113.7", 2);
+    EXPECT_TRUE(senders.allowHolePunched("198.51.100.1", 1, "p1", start));
+    EXPECT_TRUE(senders.allowHolePunched("198.51.100.2", 2, "p2", start));
+    EXPECT_FALSE(senders.allowHolePunched("198.51.100.3", 3, "p3", start)) << "past the bound";
+    EXPECT_FALSE(senders.admits("198.51.100.3", 3, {RelayPacketType::DirectData, "p3", "x"}, start));
+
+    // A later request for a known address names its player anew.
+    EXPECT_TRUE(senders.allowHolePunched("198.51.100.2", 2, "p4", start));
+    EXPECT_FALSE(senders.admits("198.51.100.2", 2, {RelayPacketType::DirectData, "p2", "x"}, start));
+
+    EXPECT_TRUE(senders.admits("198.51.100.1", 1, {RelayPacketType::DirectData, "p1", "x"}, start + 1min));
+    senders.forgetSilent(start + 5min, 5min);
+    EXPECT_EQ(senders.holePunchedCount(), 1u);
+    EXPECT_FALSE(senders.admits("198.51.100.2", 2, {RelayPacketType::DirectData, "p4", "x"}, start + 5min));
+    EXPECT_TRUE(senders.allowHolePunched("198.51.100.3", 3, "p3", start + 5min)) << "room again";
 }

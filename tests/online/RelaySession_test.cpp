@@ -33,6 +33,16 @@ QByteArray inbound(RelayPacketType type, const QByteArray &pID, const QByteArray
     return char(type) + pID + '\x01' + payload;
 }
 
+class RecordingVoiceReceiver : public VoiceFrameReceiver
+{
+public:
+    void receiveVoiceFrame(const QString &pID, const QByteArray &frame) override
+    {
+        frames << pID + ":" + QString::fromUtf8(frame);
+    }
+    QStringList frames;
+};
+
 quint16 freeLoopbackPort()
 {
     QUdpSocket socket;
@@ -65,6 +75,8 @@ protected:
         values.gamePort = game.port();
         values.lanPort = lanPort;
         values.playerRemovalDelay = std::chrono::seconds(1);
+        values.silenceCheckInterval = std::chrono::milliseconds(20);
+        values.clock = [this] { return now; };
         return values;
     }
 
@@ -87,6 +99,8 @@ protected:
     DatagramProbe control;
     DatagramProbe channel;
     quint16 lanPort = freeLoopbackPort();
+    // The silence watch's clock, moved by hand.
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
     FakeRelayHost host;
     RelaySession session{settings(), host};
     quint16 hostRelayPort = 0;
@@ -265,6 +279,94 @@ TEST_F(RelaySessionTest, WithoutAWifiAddressNoLanPingPasses)
     ASSERT_TRUE(control.waitForCount(1));
     EXPECT_EQ(control.last(), controlMessage("marker", controlPassword));
     EXPECT_TRUE(channel.received().isEmpty());
+}
+
+TEST_F(RelaySessionTest, WhileSignedOutNoPlayerIsAnnouncedAsTheOwners)
+{
+    host.account.reset();
+    fromRelay(RelayPacketType::PlayerIdentity, "_vq_source", "Me,ses1");
+    fromRelay(RelayPacketType::PlayerIdentity, "u1_vq_source", "Owner,ses2");
+    sync();
+    ASSERT_EQ(host.messages.size(), 2);
+    for (const QString &message : host.messages)
+        EXPECT_TRUE(message.startsWith("+newSrvPlayer|")) << message.toStdString();
+}
+
+TEST_F(RelaySessionTest, AHolePunchedPeerIsHeardOnlyForItsOwnGameData)
+{
+    RecordingVoiceReceiver voice;
+    session.setVoiceFrameReceiver(&voice);
+    DatagramProbe punched(0, stranger);
+    DatagramProbe elsewhere(0, stranger);
+    fromRelay(RelayPacketType::HolePunchRequest, "p1",
+              QStringLiteral("%1,%2").arg(stranger).arg(punched.port()).toUtf8());
+    ASSERT_TRUE(punched.waitForCount(1));
+
+    const auto fromPunched = [&](RelayPacketType type, const QByteArray &pID, const QByteArray &payload) {
+        punched.send(inbound(type, pID, payload), hostRelayPort);
+    };
+    fromPunched(RelayPacketType::PlayerIdentity, "u1_vq_source", "Owner,forged");
+    fromPunched(RelayPacketType::PlayerIdentity, "p1", "Nick,ses");
+    fromPunched(RelayPacketType::HolePunchRequest, "p1",
+                QStringLiteral("%1,%2").arg(stranger).arg(elsewhere.port()).toUtf8());
+    fromPunched(RelayPacketType::VoiceFrame, "p1", "punched");
+    fromPunched(RelayPacketType::DirectData, "p2", "\x05other");
+    fromPunched(RelayPacketType::DirectData, "p1", "\x05mine");
+    ASSERT_TRUE(game.waitForCount(1));
+    EXPECT_EQ(game.last(), "\x05mine");
+    fromRelay(RelayPacketType::VoiceFrame, "p1", "relayed");
+    sync();
+
+    EXPECT_EQ(session.srvPlayers().size(), 2u); // p1 directly, and the sync player
+    EXPECT_NE(session.srvPlayers().find(playerKey("p1", stranger, punched.port())), nullptr);
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(voice.frames, QStringList{"p1:relayed"});
+    EXPECT_TRUE(elsewhere.received().isEmpty());
+    EXPECT_EQ(punched.received().size(), 1);
+}
+
+TEST_F(RelaySessionTest, AFloodOfNewPlayerIdsStopsAtTheBound)
+{
+    session.setLimits({3, 3});
+    for (int i = 0; i < 20; ++i)
+        fromRelay(RelayPacketType::RelayData, "flood" + QByteArray::number(i), "\x01ping");
+    ASSERT_TRUE(game.waitForCount(3));
+    fromRelay(RelayPacketType::RelayData, "flood0", "\x01again"); // a known player still passes
+    ASSERT_TRUE(game.waitForCount(4));
+
+    EXPECT_EQ(game.last(), "\x01again");
+    EXPECT_EQ(game.received().size(), 4);
+    EXPECT_EQ(session.srvPlayers().size(), 3u);
+    for (int i = 3; i < 20; ++i)
+        EXPECT_EQ(session.getPlayerBySRVpID(QStringLiteral("flood%1").arg(i)), nullptr) << i;
+}
+
+TEST_F(RelaySessionTest, EveryPlayerSilentForFiveMinutesIsRemovedEvenAfterItsConnectionStart)
+{
+    using namespace std::chrono_literals;
+    const auto start = now;
+    fromRelay(RelayPacketType::RelayData, "quiet", "\x05open");
+    fromRelay(RelayPacketType::RelayData, "talking", "\x05open");
+    ASSERT_TRUE(game.waitForCount(2));
+    const quint16 quietPort = session.getPlayerBySRVpID("quiet")->localPort();
+    now = start + 3min;
+    fromRelay(RelayPacketType::RelayData, "talking", "\x1cmove");
+    ASSERT_TRUE(game.waitForCount(3));
+
+    now = start + 5min - 1s;
+    session.removeSilentPlayers();
+    EXPECT_EQ(session.srvPlayers().size(), 2u);
+
+    now = start + 5min;
+    session.removeSilentPlayers();
+    EXPECT_EQ(session.getPlayerBySRVpID("quiet"), nullptr);
+    EXPECT_NE(session.getPlayerBySRVpID("talking"), nullptr);
+    EXPECT_EQ(host.messages, QStringList{removePlayerMessage(quietPort)});
+
+    // The watch runs on its own timer.
+    now = start + 8min;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.srvPlayers().size() == 0; }, 5000));
+    EXPECT_EQ(host.messages.size(), 2);
 }
 
 } // namespace
