@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/ConsoleServices.h"
 #include "app/FriendsData.h"
+#include "app/HomeServices.h"
+#include "app/SettingsServices.h"
+#include "app/SharedScreenEnvironment.h"
 #include "host/Chromule.h"
 #include "host/RichText.h"
 #include "host/ServerStatusView.h"
@@ -120,6 +124,12 @@ public:
     // Screen registry: each entry holds the live screen of its class, or null.
     QPointer<host::HomeViewController> refToHome;
     QPointer<host::ConsoleViewController> refToConsole;
+
+    // What the screens of the subsystems reach of the shared state and the central controller.
+    SharedScreenEnvironment screenEnvironment{*this};
+    HomeServices homeServices{*this};
+    ConsoleServices consoleServices{*this};
+    SettingsServices settingsServices{*this};
 };
 
 } // namespace vq::app

@@ -1,8 +1,6 @@
 #include "app/MainStoryboard.h"
 
 #include "app/AppDelegate.h"
-#include "app/SettingsServices.h"
-#include "app/tabViewController.h"
 #include "config/SettingsViewController.h"
 #include "host/ConsoleViewController.h"
 #include "host/HomeViewController.h"
@@ -12,17 +10,17 @@ namespace vq::app {
 void registerMainStoryboard(platform::ScreenFactory &storyboard, AppDelegate &app)
 {
     // One line per screen.
-    storyboard.add(QStringLiteral("HomeViewController"),
-                   [&app] { return std::make_unique<host::HomeViewController>(app); });
+    storyboard.add(QStringLiteral("HomeViewController"), [&app] {
+        return std::make_unique<host::HomeViewController>(app.screenEnvironment, app.refToHome,
+                                                          app.homeServices);
+    });
     storyboard.add(QStringLiteral("SettingsViewController"), [&app] {
-        return std::make_unique<config::SettingsViewController>(app, std::make_unique<SettingsServices>(app));
+        return std::make_unique<config::SettingsViewController>(app.screenEnvironment, app.refToSettings,
+                                                                app.settingsServices);
     });
     storyboard.add(QStringLiteral("ConsoleViewController"), [&app] {
-        return std::make_unique<host::ConsoleViewController>(
-            app, app.refToConsole, [&app](const QString &command) {
-                if (app.refToTab)
-                    app.refToTab->sendConsoleCommand(command);
-            });
+        return std::make_unique<host::ConsoleViewController>(app.screenEnvironment, app.refToConsole,
+                                                             app.consoleServices);
     });
 }
 

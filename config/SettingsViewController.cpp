@@ -5,6 +5,7 @@
 #include "config/HostingBadges.h"
 #include "config/SettingsHost.h"
 #include "platform/NavigationStack.h"
+#include "platform/ScreenEnvironment.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -44,19 +45,13 @@ std::unique_ptr<QSettings> openEditorMirror()
 
 } // namespace
 
-SettingsViewController::SettingsViewController(app::AppDelegate &appDelegate, SettingsHost &host,
-                                               QObject *parent)
-    : app::AppScreen(appDelegate, parent), m_host(host), m_mirror(openEditorMirror())
+SettingsViewController::SettingsViewController(platform::ScreenEnvironment &screenEnvironment,
+                                               QPointer<SettingsViewController> &registryEntry,
+                                               SettingsHost &host, QObject *parent)
+    : platform::RegistryScreen(screenEnvironment, parent), m_host(host), m_mirror(openEditorMirror())
 {
-    registerIn(app.refToSettings);
+    registerIn(registryEntry);
     setTitle(tr("Settings"));
-}
-
-SettingsViewController::SettingsViewController(app::AppDelegate &appDelegate,
-                                               std::unique_ptr<SettingsHost> host, QObject *parent)
-    : SettingsViewController(appDelegate, *host, parent)
-{
-    m_ownedHost = std::move(host);
 }
 
 SettingsViewController::~SettingsViewController() = default;
@@ -91,7 +86,7 @@ QWidget *SettingsViewController::loadView()
 
 void SettingsViewController::viewDidLoad()
 {
-    app::AppScreen::viewDidLoad();
+    platform::RegistryScreen::viewDidLoad();
     m_addButton = new QToolButton(view());
     m_addButton->setText(QStringLiteral("+"));
     connect(m_addButton, &QToolButton::clicked, this, &SettingsViewController::newConfigClick);
@@ -239,7 +234,7 @@ void SettingsViewController::editConfig(const QString &name)
 {
     if (m_editor)
         return;
-    m_editor = std::make_unique<ConfigurationEditor>(m_host, *m_mirror, app.mainStoryboard, name,
+    m_editor = std::make_unique<ConfigurationEditor>(m_host, *m_mirror, environment.storyboard(), name,
                                                      MemoryLimits::forThisDevice());
     connect(m_editor.get(), &ConfigurationEditor::closeRequested, this, &SettingsViewController::closeEditor);
     presentChild(m_editor->makeScreen(), true);

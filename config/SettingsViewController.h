@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppScreen.h"
 #include "config/ConfigurationEditor.h"
 #include "platform/Alert.h"
+#include "platform/RegistryScreen.h"
 
 #include <QList>
 #include <QPointer>
@@ -22,15 +22,14 @@ class SettingsHost;
 // The settings tab: the configurations the account may see, the one the server starts with
 // marked, and the way to create, edit, rename, clone and delete configurations. It also opens
 // the configuration editor.
-class SettingsViewController : public app::AppScreen, public platform::AlertDelegate
+class SettingsViewController : public platform::RegistryScreen, public platform::AlertDelegate
 {
     Q_OBJECT
 public:
     enum AlertTag { NewConfigurationTag = 1, MenuTag = 2, RenameTag = 3, CloneTag = 4, DeleteTag = 5 };
 
-    SettingsViewController(app::AppDelegate &app, SettingsHost &host, QObject *parent = nullptr);
-    // The screen keeps its host.
-    SettingsViewController(app::AppDelegate &app, std::unique_ptr<SettingsHost> host,
+    SettingsViewController(platform::ScreenEnvironment &environment,
+                           QPointer<SettingsViewController> &registryEntry, SettingsHost &host,
                            QObject *parent = nullptr);
     ~SettingsViewController() override;
 
@@ -73,7 +72,6 @@ private:
     void deleteConfiguration(const QString &name);
     void closeEditor(bool reloadList);
 
-    std::unique_ptr<SettingsHost> m_ownedHost;
     SettingsHost &m_host;
     std::unique_ptr<QSettings> m_mirror;
     std::unique_ptr<ConfigurationEditor> m_editor;

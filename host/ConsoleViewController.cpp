@@ -1,6 +1,7 @@
 #include "host/ConsoleViewController.h"
 
 #include "host/ConsoleCommandPath.h"
+#include "host/ConsoleHost.h"
 #include "host/ConsoleLogTrim.h"
 
 #include <QEvent>
@@ -14,11 +15,11 @@ constexpr int fieldMarginToBottom = 8;
 
 } // namespace
 
-ConsoleViewController::ConsoleViewController(app::AppDelegate &appDelegate,
+ConsoleViewController::ConsoleViewController(platform::ScreenEnvironment &screenEnvironment,
                                              QPointer<ConsoleViewController> &registryEntry,
-                                             CommandSender sendConsoleCommand, QObject *parent)
-    : AppScreen(appDelegate, parent)
-    , m_sendConsoleCommand(std::move(sendConsoleCommand))
+                                             ConsoleHost &host, QObject *parent)
+    : RegistryScreen(screenEnvironment, parent)
+    , m_host(host)
 {
     registerIn(registryEntry);
     // The title follows the program's status header; the tab keeps one name.
@@ -48,7 +49,7 @@ QWidget *ConsoleViewController::loadView()
 
 void ConsoleViewController::viewDidLoad()
 {
-    AppScreen::viewDidLoad();
+    RegistryScreen::viewDidLoad();
     connect(m_commandTextField, &QLineEdit::returnPressed, this,
             &ConsoleViewController::textFieldShouldReturn);
     m_consoleTextView->viewport()->installEventFilter(this);
@@ -56,7 +57,7 @@ void ConsoleViewController::viewDidLoad()
 
 void ConsoleViewController::viewWillAppear()
 {
-    AppScreen::viewWillAppear();
+    RegistryScreen::viewWillAppear();
     refreshConsole();
 }
 
@@ -69,9 +70,9 @@ void ConsoleViewController::stopObservers()
 
 void ConsoleViewController::didReceiveMemoryWarning()
 {
-    AppScreen::didReceiveMemoryWarning();
+    RegistryScreen::didReceiveMemoryWarning();
     if (isViewLoaded() && m_consoleTextView)
-        m_consoleTextView->showLog(app.consoleText);
+        m_consoleTextView->showLog(m_host.consoleText());
 }
 
 bool ConsoleViewController::eventFilter(QObject *watched, QEvent *event)
@@ -79,7 +80,7 @@ bool ConsoleViewController::eventFilter(QObject *watched, QEvent *event)
     if (m_consoleTextView && watched == m_consoleTextView->viewport()
         && event->type() == QEvent::MouseButtonRelease)
         dismissKeyboard();
-    return AppScreen::eventFilter(watched, event);
+    return RegistryScreen::eventFilter(watched, event);
 }
 
 void ConsoleViewController::updateConsole()
@@ -91,10 +92,10 @@ void ConsoleViewController::updateConsole()
 void ConsoleViewController::refreshConsole()
 {
     m_refreshTimer.stop();
-    const qsizetype cut = trimConsoleLog(app.consoleText);
+    const qsizetype cut = trimConsoleLog(m_host.consoleText());
     if (!isViewLoaded() || !m_consoleTextView)
         return;
-    m_consoleTextView->showLog(app.consoleText, cut);
+    m_consoleTextView->showLog(m_host.consoleText(), cut);
     m_consoleTextView->scrollToEnd();
 }
 
@@ -109,9 +110,9 @@ bool ConsoleViewController::textFieldShouldReturn()
 {
     const std::optional<QString> command = consoleCommandForTypedText(m_commandTextField->text());
     if (command) {
-        m_sendConsoleCommand(*command);
+        m_host.sendConsoleCommand(*command);
         // Shown from the next refresh on.
-        app.consoleText.append(consoleEchoLine(*command));
+        m_host.consoleText().append(consoleEchoLine(*command));
     }
     m_commandTextField->clear();
     return false;

@@ -1,33 +1,31 @@
 #pragma once
 
-#include "app/AppScreen.h"
 #include "host/ConsoleLogView.h"
 #include "host/ServerOutputRouter.h"
+#include "platform/RegistryScreen.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
-#include <functional>
-
 namespace vq::host {
+
+class ConsoleHost;
 
 // The console tab: the shared console log above a field whose commands go to the program on
 // the command port. Each refresh cuts the log to its last lines.
-class ConsoleViewController : public app::AppScreen, public ConsoleScreenUpdates
+class ConsoleViewController : public platform::RegistryScreen, public ConsoleScreenUpdates
 {
     Q_OBJECT
 
 public:
-    using CommandSender = std::function<void(const QString &command)>;
-
     // Refreshes under heavy output come at most this often.
     static constexpr int refreshIntervalMilliseconds = 30;
 
-    // registryEntry: AppDelegate.refToConsole. sendConsoleCommand: the central controller's.
-    ConsoleViewController(app::AppDelegate &app, QPointer<ConsoleViewController> &registryEntry,
-                          CommandSender sendConsoleCommand, QObject *parent = nullptr);
+    ConsoleViewController(platform::ScreenEnvironment &environment,
+                          QPointer<ConsoleViewController> &registryEntry, ConsoleHost &host,
+                          QObject *parent = nullptr);
 
     // Trims, shows and scrolls the log, coalescing the calls of a busy server into one refresh.
     void updateConsole() override;
@@ -51,7 +49,7 @@ protected:
 private:
     void refreshConsole();
 
-    CommandSender m_sendConsoleCommand;
+    ConsoleHost &m_host;
     QTimer m_refreshTimer;
     QPointer<ConsoleLogView> m_consoleTextView;
     QPointer<QLineEdit> m_commandTextField;

@@ -1,10 +1,11 @@
 #include "host/HomeViewController.h"
 
-#include "app/tabViewController.h"
 #include "host/AppImages.h"
+#include "host/HomeHost.h"
 #include "host/HomeText.h"
 #include "platform/ImageOperations.h"
 #include "platform/MainThread.h"
+#include "platform/ScreenEnvironment.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -66,10 +67,13 @@ QLabel *richLabel(const QTextDocument &text)
 
 } // namespace
 
-HomeViewController::HomeViewController(app::AppDelegate &appDelegate, QObject *parent)
-    : app::AppScreen(appDelegate, parent), m_network(new QNetworkAccessManager(this))
+HomeViewController::HomeViewController(platform::ScreenEnvironment &screenEnvironment,
+                                       QPointer<HomeViewController> &registryEntry, HomeHost &host,
+                                       QObject *parent)
+    : platform::RegistryScreen(screenEnvironment, parent), m_host(host),
+      m_network(new QNetworkAccessManager(this))
 {
-    registerIn(app.refToHome);
+    registerIn(registryEntry);
     setTitle(tr("Home"));
     m_network->setAutoDeleteReplies(true);
 }
@@ -107,24 +111,18 @@ QWidget *HomeViewController::loadView()
     contentLayout->addWidget(m_tableView);
     layout->addWidget(m_content);
 
-    connect(m_signInButton, &QToolButton::clicked, this, [this] {
-        if (app.refToTab)
-            app.refToTab->signInClick();
-    });
-    connect(m_socialButton, &QToolButton::clicked, this, [this] {
-        if (app.refToTab)
-            app.refToTab->socialClick();
-    });
+    connect(m_signInButton, &QToolButton::clicked, this, [this] { m_host.signInClick(); });
+    connect(m_socialButton, &QToolButton::clicked, this, [this] { m_host.socialClick(); });
     return view;
 }
 
 void HomeViewController::viewDidLoad()
 {
-    app::AppScreen::viewDidLoad();
+    platform::RegistryScreen::viewDidLoad();
     reloadData();
     // Hidden until start-up is complete.
     m_content->hide();
-    if (app.appStarted)
+    if (m_host.appStarted())
         unhideView();
 }
 
@@ -135,9 +133,9 @@ void HomeViewController::viewWillAppear()
 
 void HomeViewController::unhideView()
 {
-    app.pushedView = false;
+    environment.setPushedView(false);
     updateSignInButton();
-    setTitleView(app.serverStatusView);
+    setTitleView(environment.statusTitleView());
     setLeftBarItem(m_socialButton);
     setRightBarItem(m_signInButton);
     reload_homeString();
@@ -153,20 +151,20 @@ void HomeViewController::stopObservers()
 
 void HomeViewController::reload_homeString()
 {
-    if (app.homeString.isEmpty())
+    if (m_host.homeString().isEmpty())
         return;
     platform::postToMain([self = QPointer(this)] {
         if (!self || !self->isViewLoaded())
             return;
-        const app::AppDelegate &shared = self->app;
+        HomeHost &shared = self->m_host;
         auto intro = std::make_unique<QTextDocument>();
         QTextCursor cursor(intro.get());
         const QTextCharFormat plain = helvetica(14, true);
-        if (!shared.localPlayer_ip.isNull()) {
+        if (const QString ip = shared.directIp(); !ip.isNull()) {
             QTextBlockFormat centred;
             centred.setAlignment(Qt::AlignCenter);
             cursor.setBlockFormat(centred);
-            cursor.insertText(QStringLiteral("IP: %1\tPort: %2").arg(shared.localPlayer_ip).arg(shared.localPlayer_port),
+            cursor.insertText(QStringLiteral("IP: %1\tPort: %2").arg(ip).arg(shared.directPort()),
                               helvetica(18, true));
             cursor.insertBlock(QTextBlockFormat(), plain);
             cursor.insertBlock(QTextBlockFormat(), plain);
@@ -176,14 +174,14 @@ void HomeViewController::reload_homeString()
                                   "device that runs Minecraft PE to connect to you (eg Android).  For more "
                                   "information scroll down to the 'Hosting Online' section below.\n\n"),
                               plain);
-        } else if (shared.localPlayer) {
+        } else if (shared.localPlayer()) {
             cursor.insertText(QStringLiteral(
                                   "Looking for the IP and Port for your server?  Go to your hosting config "
                                   "and enable IP Hosting!  For more information scroll down to the 'Hosting "
                                   "Online' section below.\n\n"),
                               plain);
         }
-        if (const auto stored = decodeHomeString(shared.homeString))
+        if (const auto stored = decodeHomeString(shared.homeString()))
             cursor.insertFragment(QTextDocumentFragment(stored.get()));
         self->m_introString = std::move(intro);
         self->reloadData();
@@ -192,7 +190,7 @@ void HomeViewController::reload_homeString()
 
 std::unique_ptr<QTextDocument> HomeViewController::getCombinedString(int section, int row) const
 {
-    const QJsonObject entry = (section == optionsSection ? app.optionsTextArray : app.cmdsTextArray)
+    const QJsonObject entry = (section == optionsSection ? m_host.optionsTextArray() : m_host.cmdsTextArray())
                                   .at(row)
                                   .toObject();
     const QString description = entry.value(QStringLiteral("ldesc")).toString();
@@ -210,20 +208,20 @@ void HomeViewController::reloadData()
         return;
     m_tableView->setRowCount(0);
     m_rowTexts.clear();
-    if (!app.homeTitle.isEmpty())
-        addHeadingRow(app.homeTitle);
+    if (const QString heading = m_host.homeTitle(); !heading.isEmpty())
+        addHeadingRow(heading);
     auto intro = std::make_unique<QTextDocument>();
     if (m_introString)
         intro.reset(m_introString->clone());
     addTextRow(std::move(intro));
-    const std::pair<int, const QJsonArray *> catalogues[] = {
-        {optionsSection, &app.optionsTextArray},
-        {commandsSection, &app.cmdsTextArray},
+    const std::pair<int, QJsonArray> catalogues[] = {
+        {optionsSection, m_host.optionsTextArray()},
+        {commandsSection, m_host.cmdsTextArray()},
     };
     for (const auto &[section, items] : catalogues) {
-        for (int row = 0; row < items->size(); ++row) {
-            if (items->at(row).isString())
-                addHeadingRow(items->at(row).toString());
+        for (int row = 0; row < items.size(); ++row) {
+            if (items.at(row).isString())
+                addHeadingRow(items.at(row).toString());
             else
                 addTextRow(getCombinedString(section, row));
         }
@@ -275,61 +273,60 @@ bool HomeViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_tableView && watched == m_tableView->viewport() && event->type() == QEvent::Resize)
         updateRowHeights();
-    return app::AppScreen::eventFilter(watched, event);
+    return platform::RegistryScreen::eventFilter(watched, event);
 }
 
 void HomeViewController::updateSignInButton()
 {
     if (!m_signInButton)
         return;
-    if (!app.isSignedIn) {
+    if (!m_host.isSignedIn()) {
         m_signInButton->setIcon(QPixmap::fromImage(loginIcon()));
         m_signInButton->setText(QStringLiteral(" Sign In"));
         m_signInButton->setStyleSheet(QStringLiteral("color: %1").arg(signedOutBlue.name()));
         m_signInButton->adjustSize();
         return;
     }
-    m_signInButton->setText(QStringLiteral(" %1").arg(app.localPlayer_nickname));
+    m_signInButton->setText(QStringLiteral(" %1").arg(m_host.nickname()));
     m_signInButton->setStyleSheet(QStringLiteral("color: black"));
-    if (app.myProfileImage.isNull())
+    if (const QPixmap avatar = m_host.profileImage(); avatar.isNull())
         buildAvatar();
     else
-        m_signInButton->setIcon(app.myProfileImage);
-    if (app.myProfileBadge) {
-        delete app.myProfileBadge;
-        app.myProfileBadge = nullptr;
+        m_signInButton->setIcon(avatar);
+    if (QLabel *badge = m_host.profileBadge()) {
+        m_host.setProfileBadge(nullptr);
+        delete badge;
         m_signInButton->setMinimumWidth(0);
     }
     m_signInButton->adjustSize();
-    if (!app.refToTab)
-        return;
-    app.refToTab->getFriends(
+    m_host.getFriends(
         [self = QPointer(this)] {
-            if (self && self->app.myFriends)
-                self->showBadge(self->app.myFriends->receivedRequestCount());
+            if (self)
+                self->showBadge(self->m_host.receivedFriendRequests());
         },
         [self = QPointer(this)] {
-            if (!self || !self->app.refToTab)
+            if (!self)
                 return;
-            self->app.refToTab->silentSignOut();
-            self->app.refToTab->connectionError();
+            self->m_host.silentSignOut();
+            self->m_host.connectionError();
         });
 }
 
 void HomeViewController::buildAvatar()
 {
     // Fetched without blocking the screen; the placeholder stands in when there is no picture.
-    if (!app.localPlayer || !app.localPlayer->hasImage()) {
+    const platform::SignInUser *account = m_host.localPlayer();
+    if (!account || !account->hasImage()) {
         showAvatar(blankProfileImage());
         return;
     }
-    QNetworkRequest request(app.localPlayer->imageUrl(60));
+    QNetworkRequest request(account->imageUrl(60));
     QNetworkReply *reply = m_network->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         QImage picture;
         if (reply->error() == QNetworkReply::NoError)
             picture.loadFromData(reply->readAll());
-        if (app.isSignedIn)
+        if (m_host.isSignedIn())
             showAvatar(picture.isNull() ? blankProfileImage() : picture);
     });
 }
@@ -338,9 +335,9 @@ void HomeViewController::showAvatar(const QImage &picture)
 {
     const QImage disc = platform::roundCorners(platform::scaleImage(picture, avatarSide), avatarSide / 2.0f);
     const QImage avatar = platform::drawImage(platform::scaleImage(gearImage(), 11), disc, QPointF(20, 20));
-    app.myProfileImage = QPixmap::fromImage(avatar);
+    m_host.setProfileImage(QPixmap::fromImage(avatar));
     if (m_signInButton) {
-        m_signInButton->setIcon(app.myProfileImage);
+        m_signInButton->setIcon(m_host.profileImage());
         m_signInButton->adjustSize();
     }
 }
@@ -361,7 +358,7 @@ void HomeViewController::showBadge(int receivedRequests)
     m_signInButton->setMinimumWidth(titleRight + 3 + badgeSide + 3);
     badge->show();
     badge->raise();
-    app.myProfileBadge = badge;
+    m_host.setProfileBadge(badge);
 }
 
 } // namespace vq::host

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppScreen.h"
+#include "platform/RegistryScreen.h"
 
 #include <QImage>
 #include <QPointer>
@@ -15,11 +15,13 @@ class QTextDocument;
 
 namespace vq::host {
 
+class HomeHost;
+
 // The home tab: the maker's intro text under its title, preceded by the account's direct
 // address when it has one, then the help of every permission option and server command. Its
 // bar carries the social button and the sign-in button, which shows the nickname with the
 // account's avatar and a red badge counting received friend requests.
-class HomeViewController : public app::AppScreen
+class HomeViewController : public platform::RegistryScreen
 {
     Q_OBJECT
 public:
@@ -27,7 +29,8 @@ public:
     static constexpr int optionsSection = 1;
     static constexpr int commandsSection = 2;
 
-    explicit HomeViewController(app::AppDelegate &appDelegate, QObject *parent = nullptr);
+    HomeViewController(platform::ScreenEnvironment &environment, QPointer<HomeViewController> &registryEntry,
+                       HomeHost &host, QObject *parent = nullptr);
     ~HomeViewController() override;
 
     void reload_homeString();
@@ -57,6 +60,7 @@ private:
     void showAvatar(const QImage &picture);
     void showBadge(int receivedRequests);
 
+    HomeHost &m_host;
     QPointer<QWidget> m_content;
     QPointer<QTableWidget> m_tableView;
     QPointer<QToolButton> m_signInButton;

@@ -2,6 +2,7 @@
 // another thread the way the runtime's output arrives, routed, converted and shown by the
 // console screen, while a probe timer measures how late the event loop answers. The same probe
 // without the flood is the baseline.
+#include "app/AppDelegate.h"
 #include "bench/console/SampleOutput.h"
 #include "host/Chromule.h"
 #include "host/ConsoleViewController.h"
@@ -121,7 +122,7 @@ int main(int argc, char **argv)
                               app.consoleText);
     std::vector<std::unique_ptr<vq::platform::Screen>> tabs;
     tabs.push_back(std::make_unique<vq::platform::NavigationStack>(
-        std::make_unique<ConsoleViewController>(app, refToConsole, [](const QString &) {})));
+        std::make_unique<ConsoleViewController>(app.screenEnvironment, refToConsole, app.consoleServices)));
     auto root = std::make_unique<vq::platform::TabBarController>();
     root->setScreens(std::move(tabs));
     vq::platform::MainWindow window(std::move(root));

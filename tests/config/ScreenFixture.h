@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/AppDelegate.h"
 #include "config/SettingsViewController.h"
 #include "platform/Alert.h"
 #include "platform/AlertPresenter.h"
 #include "tests/config/FakeSettingsHost.h"
+#include "tests/support/FakeScreenEnvironment.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -64,8 +64,9 @@ protected:
         QTemporaryDir folder;
     } m_userSettings;
     FakeSettingsHost host;
-    app::AppDelegate appDelegate;
-    config::SettingsViewController list{appDelegate, host};
+    FakeScreenEnvironment screens;
+    QPointer<config::SettingsViewController> refToSettings;
+    config::SettingsViewController list{screens, refToSettings, host};
 };
 
 } // namespace vq::test

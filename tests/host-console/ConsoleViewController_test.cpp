@@ -1,3 +1,5 @@
+#include "app/AppDelegate.h"
+#include "host/ConsoleHost.h"
 #include "host/ConsoleViewController.h"
 #include "platform/MainWindow.h"
 #include "platform/MemoryWarnings.h"
@@ -20,14 +22,28 @@ QString numberedLines(int first, int last)
     return text;
 }
 
+// The shared console log of the app; commands are recorded.
+class RecordingConsoleHost : public ConsoleHost
+{
+public:
+    explicit RecordingConsoleHost(RichText &log) : m_log(log) {}
+
+    RichText &consoleText() override { return m_log; }
+    void sendConsoleCommand(const QString &command) override { sent << command; }
+
+    QStringList sent;
+
+private:
+    RichText &m_log;
+};
+
 class ConsoleScreenFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         app.serverStatusView = new ServerStatusView;
-        auto console = std::make_unique<ConsoleViewController>(
-            app, refToConsole, [this](const QString &command) { sent << command; });
+        auto console = std::make_unique<ConsoleViewController>(app.screenEnvironment, refToConsole, host);
         std::vector<std::unique_ptr<vq::platform::Screen>> tabs;
         tabs.push_back(std::make_unique<vq::platform::NavigationStack>(std::move(console)));
         auto root = std::make_unique<vq::platform::TabBarController>();
@@ -56,8 +72,8 @@ protected:
     }
 
     vq::app::AppDelegate app;
+    RecordingConsoleHost host{app.consoleText};
     QPointer<ConsoleViewController> refToConsole;
-    QStringList sent;
     std::unique_ptr<vq::platform::MainWindow> window;
 };
 
@@ -70,7 +86,7 @@ TEST_F(ConsoleScreenFixture, CommandsAreSentAndEchoedFromTheNextRefreshOn)
     for (const QString &typed : {QString(), QStringLiteral("/help"), QStringLiteral("+v ON"),
                                  QStringLiteral("/+x"), QStringLiteral("/"), QStringLiteral("//x")})
         type(typed);
-    EXPECT_EQ(sent, QStringList({"help", "", "/x"}));
+    EXPECT_EQ(host.sent, QStringList({"help", "", "/x"}));
     EXPECT_TRUE(refToConsole->commandTextField()->text().isEmpty());
     EXPECT_EQ(app.consoleText.text(), "ready\n> help\n> \n> /x\n");
     EXPECT_EQ(app.consoleText.formatAt(6).foreground().color(), QColor::fromRgbF(1, 1, 1));

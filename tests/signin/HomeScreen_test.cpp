@@ -35,7 +35,7 @@ protected:
     }
 
     vq::app::AppDelegate app;
-    HomeViewController home{app};
+    HomeViewController home{app.screenEnvironment, app.refToHome, app.homeServices};
 };
 
 } // namespace

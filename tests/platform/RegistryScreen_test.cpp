@@ -1,22 +1,24 @@
-#include "app/AppScreen.h"
 #include "platform/MainWindow.h"
 #include "platform/MemoryWarnings.h"
 #include "platform/NavigationStack.h"
+#include "platform/RegistryScreen.h"
 #include "platform/TabBarController.h"
+#include "tests/support/FakeScreenEnvironment.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace vq::app;
 using namespace vq::platform;
+using vq::test::FakeScreenEnvironment;
 
 namespace {
 
-class CountingScreen : public AppScreen
+class CountingScreen : public RegistryScreen
 {
 public:
-    CountingScreen(AppDelegate &appDelegate, QPointer<CountingScreen> &entry, const QString &title)
-        : AppScreen(appDelegate)
+    CountingScreen(ScreenEnvironment &screenEnvironment, QPointer<CountingScreen> &entry,
+                   const QString &title)
+        : RegistryScreen(screenEnvironment)
     {
         registerIn(entry);
         setTitle(title);
@@ -31,28 +33,27 @@ public:
 protected:
     void viewDidLoad() override
     {
-        AppScreen::viewDidLoad();
+        RegistryScreen::viewDidLoad();
         ++loads;
     }
     void viewWillAppear() override
     {
-        AppScreen::viewWillAppear();
+        RegistryScreen::viewWillAppear();
         ++appearances;
     }
     void stopObservers() override { ++observersStopped; }
 };
 
-class ScreenRegistryTest : public ::testing::Test
+class RegistryScreenTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        app.serverStatusView = new vq::host::ServerStatusView;
         std::vector<std::unique_ptr<Screen>> tabs;
         tabs.push_back(std::make_unique<NavigationStack>(
-            std::make_unique<CountingScreen>(app, refToFirst, QStringLiteral("First"))));
+            std::make_unique<CountingScreen>(environment, refToFirst, QStringLiteral("First"))));
         tabs.push_back(std::make_unique<NavigationStack>(
-            std::make_unique<CountingScreen>(app, refToSecond, QStringLiteral("Second"))));
+            std::make_unique<CountingScreen>(environment, refToSecond, QStringLiteral("Second"))));
         auto root = std::make_unique<TabBarController>();
         root->setScreens(std::move(tabs));
         tabBar = root.get();
@@ -63,10 +64,11 @@ protected:
     void TearDown() override
     {
         window.reset();
-        delete app.serverStatusView;
+        // Popped and dismissed screens go now, while the environment they point at still lives.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    AppDelegate app;
+    FakeScreenEnvironment environment;
     QPointer<CountingScreen> refToFirst;
     QPointer<CountingScreen> refToSecond;
     QPointer<CountingScreen> refToChild;
@@ -76,17 +78,17 @@ protected:
 
 } // namespace
 
-TEST_F(ScreenRegistryTest, EntriesFollowAPushAPopAndATabSwitch)
+TEST_F(RegistryScreenTest, EntriesFollowAPushAPopAndATabSwitch)
 {
     ASSERT_TRUE(refToFirst);
     EXPECT_FALSE(refToSecond) << "a tab not yet shown has not loaded its view";
     CountingScreen *first = refToFirst;
-    EXPECT_EQ(first->titleView(), app.serverStatusView.data());
+    EXPECT_EQ(first->titleView(), environment.statusView.data());
 
-    app.pushedView = true; // the flag is cleared by whatever comes on screen
-    first->openChild(std::make_unique<CountingScreen>(app, refToChild, QStringLiteral("Child")));
+    environment.pushed = true; // the flag is cleared by whatever comes on screen
+    first->openChild(std::make_unique<CountingScreen>(environment, refToChild, QStringLiteral("Child")));
     EXPECT_TRUE(refToChild);
-    EXPECT_FALSE(app.pushedView);
+    EXPECT_FALSE(environment.pushed);
     EXPECT_TRUE(refToFirst) << "a screen that pushed stays registered";
     EXPECT_TRUE(first->isViewLoaded());
 
@@ -108,12 +110,12 @@ TEST_F(ScreenRegistryTest, EntriesFollowAPushAPopAndATabSwitch)
     EXPECT_FALSE(refToSecond);
 }
 
-TEST_F(ScreenRegistryTest, PresentedScreenKeepsThePresenterWhileTheFlagIsSet)
+TEST_F(RegistryScreenTest, PresentedScreenKeepsThePresenterWhileTheFlagIsSet)
 {
     CountingScreen *first = refToFirst;
     bool presented = false;
-    app.pushedView = true;
-    first->presentScreen(std::make_unique<CountingScreen>(app, refToChild, QStringLiteral("Sheet")),
+    environment.pushed = true;
+    first->presentScreen(std::make_unique<CountingScreen>(environment, refToChild, QStringLiteral("Sheet")),
                          false, [&] { presented = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return presented; }, 2000));
     EXPECT_TRUE(refToChild);
@@ -125,11 +127,9 @@ TEST_F(ScreenRegistryTest, PresentedScreenKeepsThePresenterWhileTheFlagIsSet)
     EXPECT_EQ(first->loads, 1);
 }
 
-TEST_F(ScreenRegistryTest, MemoryWarningLeavesOneRedLineInTheConsoleLog)
+TEST_F(RegistryScreenTest, MemoryWarningReleasesMemory)
 {
-    app.consoleText = vq::host::RichText(QStringLiteral("lots of output\n"));
     MemoryWarnings::instance().raise();
     QCoreApplication::processEvents();
-    EXPECT_EQ(app.consoleText.text(), QStringLiteral("Log cleared to release memory.\n"));
-    EXPECT_EQ(app.consoleText.formatAt(0).foreground().color(), QColor(255, 0, 0));
+    EXPECT_GE(environment.memoryReleases, 1);
 }
