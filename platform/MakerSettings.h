@@ -16,6 +16,8 @@ namespace vq::platform {
     KEY(apiHost)                   \
     KEY(apiPathToken)              \
     KEY(apiSigningSalt)            \
+    KEY(worldChallengeSalt)        \
+    KEY(maxWorldArchiveBytes)      \
     KEY(apiCaCertificateFile)      \
     KEY(relayServerAddress)        \
     KEY(relayControlPassword)      \

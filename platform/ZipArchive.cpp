@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+
 #include <memory>
 #include <optional>
 
@@ -26,6 +28,7 @@ struct Entry
     QString name; // with "/" separators
     bool isDirectory = false;
     bool isSymbolicLink = false;
+    quint64 announcedSize = 0;
 };
 
 constexpr unsigned long unixModeShift = 16;
@@ -45,6 +48,7 @@ std::optional<Entry> currentEntry(void *archive)
     entry.isDirectory = entry.name.endsWith(QLatin1Char('/'));
     const auto unixMode = static_cast<mode_t>(info.external_fa >> unixModeShift);
     entry.isSymbolicLink = S_ISLNK(unixMode);
+    entry.announcedSize = info.uncompressed_size;
     return entry;
 }
 
@@ -93,7 +97,25 @@ bool staysInside(const QString &root, const Entry &entry)
         && resolvesInside(root, folderOf(root, entry));
 }
 
-bool writeCurrentEntry(void *archive, const QString &target)
+// The bytes an unpacking may still write; an entry's announced size may lie, so writing counts
+// as well.
+struct Allowance
+{
+    qint64 limit;
+    qint64 used = 0;
+    bool exceeded = false;
+
+    bool take(qint64 bytes)
+    {
+        if (limit == ZipArchive::noSizeLimit)
+            return true;
+        exceeded = exceeded || bytes > limit - used;
+        used += exceeded ? 0 : bytes;
+        return !exceeded;
+    }
+};
+
+bool writeCurrentEntry(void *archive, const QString &target, Allowance &allowance)
 {
     if (unzOpenCurrentFile(archive) != UNZ_OK)
         return false;
@@ -109,7 +131,7 @@ bool writeCurrentEntry(void *archive, const QString &target)
             ok = read == 0;
             break;
         }
-        ok = file.write(buffer, read) == read;
+        ok = allowance.take(read) && file.write(buffer, read) == read;
     }
     // Closing checks the entry's CRC once it has been read to the end.
     ok = unzCloseCurrentFile(archive) == UNZ_OK && ok;
@@ -119,7 +141,7 @@ bool writeCurrentEntry(void *archive, const QString &target)
 } // namespace
 
 ZipArchive::Result ZipArchive::unzip(const QString &archivePath, const QString &destination,
-                                     ZipArchiveDelegate *delegate)
+                                     ZipArchiveDelegate *delegate, qint64 maxUnpackedBytes)
 {
     const UnzipHandle archive(unzOpen64(QFile::encodeName(archivePath).constData()));
     if (!archive)
@@ -130,21 +152,28 @@ ZipArchive::Result ZipArchive::unzip(const QString &archivePath, const QString &
     const QString root = QFileInfo(destination).canonicalFilePath();
 
     bool safe = true;
+    Allowance announced{maxUnpackedBytes};
     const bool readable = forEachEntry(archive.get(), [&](const Entry &entry) {
-        return safe = staysInside(root, entry);
+        safe = staysInside(root, entry);
+        return safe && announced.take(qint64(qMin<quint64>(entry.announcedSize, LLONG_MAX)));
     });
     if (!safe)
         return Result::UnsafeEntry;
+    if (announced.exceeded)
+        return Result::TooLarge;
     if (!readable)
         return Result::NotAnArchive;
 
-    const bool written = forEachEntry(archive.get(), [&](const Entry &entry) {
+    Allowance written{maxUnpackedBytes};
+    const bool complete = forEachEntry(archive.get(), [&](const Entry &entry) {
         if (!QDir().mkpath(folderOf(root, entry)))
             return false;
         return entry.isDirectory
-            || writeCurrentEntry(archive.get(), root + QLatin1Char('/') + entry.name);
+            || writeCurrentEntry(archive.get(), root + QLatin1Char('/') + entry.name, written);
     });
-    if (!written)
+    if (written.exceeded)
+        return Result::TooLarge;
+    if (!complete)
         return Result::WriteFailed;
 
     if (delegate)

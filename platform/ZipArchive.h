@@ -21,13 +21,19 @@ public:
         NotAnArchive,  // missing, truncated or not a ZIP file at all
         UnsafeEntry,   // an entry would land outside the destination: nothing was written
         WriteFailed,   // an entry could not be read or written; earlier entries stay
+        TooLarge,      // the entries would unpack to more than the limit; earlier entries stay
     };
+
+    static constexpr qint64 noSizeLimit = -1;
 
     // Entries with an absolute path, a ".." component or a symbolic link are refused before
     // anything is written, since an archive comes from the network. The delegate, when given,
-    // hears of the archive only when it unpacked in full.
+    // hears of the archive only when it unpacked in full. With a size limit, an archive whose
+    // entries announce more bytes than that is refused before anything is written, and the
+    // unpacking stops once the bytes actually written pass it.
     static Result unzip(const QString &archivePath, const QString &destination,
-                        ZipArchiveDelegate *delegate = nullptr);
+                        ZipArchiveDelegate *delegate = nullptr,
+                        qint64 maxUnpackedBytes = noSizeLimit);
 };
 
 } // namespace vq::platform

@@ -1,7 +1,10 @@
 #include "worlds/WorldFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
 
 namespace vq::worlds {
 namespace {
@@ -123,6 +126,25 @@ std::optional<QString> DownloadedWorld::imagePath(const QString &imageName) cons
     if (!worldFolders::isPlainEntryName(imageName))
         return std::nullopt;
     return m_folderPath + QStringLiteral("/data/") + imageName;
+}
+
+std::optional<QJsonObject> DownloadedWorld::readConfig() const
+{
+    QFile file(configPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+bool DownloadedWorld::writeConfig(const QJsonObject &config) const
+{
+    const QByteArray json = QJsonDocument(config).toJson(QJsonDocument::Compact);
+    QSaveFile file(configPath());
+    return file.open(QIODevice::WriteOnly) && file.write(json) == json.size() && file.commit();
 }
 
 } // namespace vq::worlds

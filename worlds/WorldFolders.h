@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,11 @@ public:
     QString configPath() const;
     // "data/<imageName>"; nothing for an image name that is not a plain entry name.
     std::optional<QString> imagePath(const QString &imageName) const;
+
+    // "data/config" read as UTF-8 JSON; nothing when it is missing or not a JSON object.
+    std::optional<QJsonObject> readConfig() const;
+    // Writes "data/config" atomically as compact JSON.
+    bool writeConfig(const QJsonObject &config) const;
 
 private:
     DownloadedWorld(QString folderName, QString folderPath);

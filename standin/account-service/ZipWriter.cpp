@@ -66,19 +66,24 @@ bool ZipWriter::close()
     return zipClose(m_archive.release(), nullptr) == ZIP_OK;
 }
 
-bool ZipWriter::writeFolder(const QString &folder, const QString &archivePath)
+bool ZipWriter::addFolder(const QString &folder, const QString &prefix)
 {
-    ZipWriter writer(archivePath);
     const QDir root(folder);
     QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)
-            || !writer.addFile(root.relativeFilePath(path), file.readAll()))
+            || !addFile(prefix + root.relativeFilePath(path), file.readAll()))
             return false;
     }
-    return writer.close();
+    return true;
+}
+
+bool ZipWriter::writeFolder(const QString &folder, const QString &archivePath)
+{
+    ZipWriter writer(archivePath);
+    return writer.addFolder(folder, QString()) && writer.close();
 }
 
 } // namespace vq::standin

@@ -19,6 +19,8 @@ public:
     // The name goes into the archive as given, unchecked.
     bool addFile(const QString &name, const QByteArray &content);
     bool addSymbolicLink(const QString &name, const QString &target);
+    // Every file under the folder, named by the prefix and its path relative to the folder.
+    bool addFolder(const QString &folder, const QString &prefix);
     bool close();
 
     // Every file under the folder, named by its path relative to the folder.

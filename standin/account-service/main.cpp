@@ -11,6 +11,8 @@
 #include "standin/relay-server/StandInRelay.h"
 #include "store/MakerServersContract.h"
 #include "standin/tls/TestCertificates.h"
+#include "standin/world-catalogue/BuiltSampleWorlds.h"
+#include "standin/world-catalogue/WorldCatalogue.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -66,6 +68,8 @@ int main(int argc, char **argv)
 
     vq::standin::AccountService service({settings->apiPathToken(), settings->apiSigningSalt()});
     const vq::standin::AccountSessionRequests signInRequests(service);
+    vq::standin::WorldCatalogue worldCatalogue(service, settings->worldChallengeSalt(),
+                                               vq::standin::builtSampleWorldsFolder());
     if (parser.isSet(coreFolder))
         service.setCoreUpdate({parser.value(coreFolder), parser.value(coreVersion),
                                parser.value(coreMessage)});

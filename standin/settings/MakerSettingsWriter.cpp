@@ -68,6 +68,9 @@ QHash<QString, QString> MakerSettingsWriter::freshValues(const QString &settings
         {QStringLiteral("apiHost"), [&] { return loopback; }},
         {QStringLiteral("apiPathToken"), [] { return randomText(lowerAlphanumerics, 27); }},
         {QStringLiteral("apiSigningSalt"), [] { return randomText(alphanumerics, 84); }},
+        {QStringLiteral("worldChallengeSalt"), [] { return randomText(lowerAlphanumerics, 49); }},
+        // What a downloaded world may unpack to: 2 GiB.
+        {QStringLiteral("maxWorldArchiveBytes"), [] { return QStringLiteral("2147483648"); }},
         {QStringLiteral("apiCaCertificateFile"),
          [&] { return QDir(settingsFolder).filePath(QStringLiteral("standin-ca.pem")); }},
         {QStringLiteral("relayServerAddress"), [&] { return loopback; }},

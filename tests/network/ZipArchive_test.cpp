@@ -144,3 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &testInfo) { return std::string(testInfo.param.label); });
 
 } // namespace
+
+TEST_F(ZipArchiveTest, AnArchiveOverTheSizeLimitIsRefusedBeforeAnythingIsWritten)
+{
+    const QString path = archive([](ZipWriter &zip) {
+        zip.addFile(QStringLiteral("a.bin"), QByteArray(600, 'a'));
+        zip.addFile(QStringLiteral("b.bin"), QByteArray(600, 'b'));
+    });
+
+    EXPECT_EQ(ZipArchive::unzip(path, target, &delegate, 1199), ZipArchive::Result::TooLarge);
+    EXPECT_TRUE(delegate.calls.isEmpty());
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/a.bin")));
+
+    EXPECT_EQ(ZipArchive::unzip(path, target, &delegate, 1200), ZipArchive::Result::Unpacked);
+    EXPECT_EQ(read(target + QStringLiteral("/b.bin")), QByteArray(600, 'b'));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "worlds/WorldInstall.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+
+namespace vq::platform {
+class FileDownloader;
+struct DownloadResponse;
+} // namespace vq::platform
+
+namespace vq::worlds {
+
+class WorldDownloadHost;
+
+struct WorldDownloadSettings
+{
+    QString challengeSalt;
+    qint64 maxUnpackedBytes = 0;
+    QString documentsPath;
+    QString tempPath;
+    std::chrono::milliseconds timeout{30000};
+};
+
+// Fetches one world of the catalogue: a challenge ("get_world_request1"), the archive of the
+// request signed with its answer ("get_world_request2") into the temporary folder, and its
+// installation as "tworlds/<filename>" off the main thread. Ends either with "World
+// Downloaded!" or with the connection error, the popup closed both ways. Main thread.
+class WorldDownload : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *challengeRequest = "get_world_request1";
+    static constexpr const char *archiveRequest = "get_world_request2";
+
+    WorldDownload(WorldDownloadHost &host, WorldDownloadSettings settings,
+                  QObject *parent = nullptr);
+    ~WorldDownload() override;
+
+    // Nothing happens while no account is signed in.
+    void downloadWorld(qint64 worldId);
+    // Downloads the signed request into the temporary folder and installs it as the folder.
+    void startDownload(const QString &folderName, const QString &requestName,
+                       const QVariantMap &parameters);
+    // Ends a failed download.
+    void worldConnectionError();
+
+private:
+    void onChallenge(qint64 worldId, const QString &playerId, const QString &data, bool failed);
+    void onResponse(const platform::DownloadResponse &response);
+    void onProgress(qint64 received, qint64 expected);
+    void onCompletion(const QString &archivePath, bool completed);
+    void onInstalled(WorldInstallResult result);
+
+    WorldDownloadHost &m_host;
+    WorldDownloadSettings m_settings;
+    QPointer<platform::FileDownloader> m_downloader;
+    QString m_folderName;
+    bool m_transferGotData = false;
+    // The running download has taken its end: the error or the installation.
+    bool m_settled = false;
+};
+
+} // namespace vq::worlds
