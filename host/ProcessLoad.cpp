@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace vq::host {
@@ -39,11 +41,19 @@ qint64 monotonicNanoseconds()
     return timer.nsecsElapsed();
 }
 
+int onlineProcessors()
+{
+    return int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
 } // namespace
 
-ProcessLoad::ProcessLoad(QString procSelfPath, MonotonicClock clock)
+ProcessLoad::ProcessLoad(QString procSelfPath, MonotonicClock clock,
+                         std::optional<int> processors)
     : m_procSelfPath(std::move(procSelfPath))
     , m_clock(clock ? std::move(clock) : MonotonicClock(monotonicNanoseconds))
+    , m_usableProcessors(
+          std::clamp(processors.value_or(onlineProcessors()), 1, hostedRuntimeThreads))
 {}
 
 float ProcessLoad::processCPULoad()
@@ -73,8 +83,8 @@ float ProcessLoad::processCPULoad()
 
     const double seconds = double(now - *previousTime) / 1e9;
     const double cpuSeconds = double(ticksSincePrevious) / double(sysconf(_SC_CLK_TCK));
-    const long processors = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
-    return float(cpuSeconds / seconds / double(processors) * 100.0);
+    const double percent = cpuSeconds / seconds / double(m_usableProcessors) * 100.0;
+    return float(std::min(percent, 100.0));
 }
 
 std::optional<quint64> ProcessLoad::residentMemoryBytes() const

@@ -80,8 +80,9 @@ void ServerStateMachine::updateServerStatus(const QString &text, int ticksPerSec
         m_statusView->showPlayers(players, maximumPlayers);
         m_statusView->showLoad(load, text.isEmpty());
     }
-    // A failed reading (-1) or an idle app counts for nothing and keeps the runs going.
-    if (load >= 1) {
+    // A failed reading (-1) counts for nothing and keeps the runs going; a calm program reads
+    // below 1 and counts as low.
+    if (load >= 0) {
         countLoadBand(load);
         if (m_state == STARTING
             && std::max({m_lowCount, m_mediumCount, m_highCount}) >= runsToLeaveStarting)

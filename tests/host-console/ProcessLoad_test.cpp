@@ -24,16 +24,15 @@ protected:
                        .arg(threadId).arg(userTicks).arg(systemTicks).toUtf8());
     }
 
-    // The load that a number of ticks in one second gives on this machine.
+    // The load that a number of ticks in one second gives: the share of one processor.
     static float expectedLoad(quint64 ticks)
     {
-        return float(double(ticks) / double(sysconf(_SC_CLK_TCK))
-                     / double(sysconf(_SC_NPROCESSORS_ONLN)) * 100.0);
+        return float(double(ticks) / double(sysconf(_SC_CLK_TCK)) * 100.0);
     }
 
     QTemporaryDir m_proc;
     qint64 m_now = 0;
-    ProcessLoad m_load{m_proc.path(), [this] { return m_now; }};
+    ProcessLoad m_load{m_proc.path(), [this] { return m_now; }, 8};
 };
 
 TEST_F(ProcessLoadFixture, LoadIsTheThreadTimeSinceThePreviousReading)
@@ -50,6 +49,13 @@ TEST_F(ProcessLoadFixture, LoadIsTheThreadTimeSinceThePreviousReading)
 
     m_now += 1'000'000'000;
     EXPECT_EQ(m_load.processCPULoad(), 0.0f);
+
+    // Two threads busy for the whole second: more than the program's one thread can use.
+    const quint64 second = quint64(sysconf(_SC_CLK_TCK));
+    writeThread("100", 40 + second, 15);
+    writeThread("102", 6 + second, 4);
+    m_now += 1'000'000'000;
+    EXPECT_EQ(m_load.processCPULoad(), 100.0f);
 }
 
 TEST_F(ProcessLoadFixture, FailuresGiveMinusOne)

@@ -63,8 +63,11 @@ TEST_F(ServerStateMachineFixture, RunsThatNeverCompleteHoldTheState)
         {"nine middling lines", GENERATING, std::vector<int>(9, 41), RUNNING},
         {"any band leaves starting", STARTING, {40, 40, 40, 40, 40}, GENERATING},
         {"changing bands hold starting", STARTING, {40, 41, 71, 40, 41, 71}, STARTING},
-        {"failed readings do not break a run", STARTING, {80, 80, -1, 0, 80, 80}, STARTING},
-        {"failed readings do not count", STARTING, {80, 80, -1, 0, 80, 80, 80}, GENERATING},
+        {"failed readings do not break a run", STARTING, {80, 80, -1, -1, 80, 80}, STARTING},
+        {"failed readings do not count", STARTING, {80, 80, -1, -1, 80, 80, 80}, GENERATING},
+        {"a calm reading breaks a busy run", STARTING, {80, 80, 0, 80, 80, 80}, STARTING},
+        {"calm readings below 1 leave starting", STARTING, {0, 0, 0, 0, 0}, GENERATING},
+        {"calm readings below 1 start the server", GENERATING, {0, 0, 0, 0, 0}, RUNNING},
         {"running stays running", RUNNING, std::vector<int>(10, 20), RUNNING},
         {"stopping ignores the lines", STOPPING, std::vector<int>(10, 20), STOPPING},
     };
