@@ -5,6 +5,7 @@ extern "C" {
 #include <php_embed.h>
 // after php_embed.h, which defines what it needs
 #include <ext/standard/php_fopen_wrappers.h>
+#include <zend_exceptions.h>
 }
 
 #include <QStringDecoder>
@@ -27,6 +28,27 @@ size_t writeOutput(const char *bytes, size_t length)
 {
     currentRun->output(EmbeddedRuntime::decodeOutput(bytes, length));
     return length;
+}
+
+bool stopRequested(const RuntimeStopRequest *stop)
+{
+    return stop && stop->requested();
+}
+
+// The runtime calls its interrupt function at the program's next statement once the
+// interrupt flag is up; an extension may have installed one before.
+void (*previousInterruptFunction)(zend_execute_data *) = nullptr;
+
+void interruptProgram(zend_execute_data *executeData)
+{
+    if (previousInterruptFunction)
+        previousInterruptFunction(executeData);
+    if (!stopRequested(currentRun->stop))
+        return;
+    if (EG(exception))
+        zend_atomic_bool_store_ex(&EG(vm_interrupt), true); // once this one is handled
+    else
+        zend_throw_unwind_exit(); // unwinds as exit does
 }
 
 // The runtime's own errors and log lines are not the program's output.
@@ -153,10 +175,11 @@ struct PlainRun
     size_t codeCount;
     const char *evalName;
     zend_file_handle *mainScript;
+    const RuntimeStopRequest *stop;
 };
 
-// Evaluates the code texts and runs the main script; stops at the first failing step.
-// Returns whether every step succeeded.
+// Evaluates the code texts and runs the main script; stops at the first failing step and
+// before any step once a stop is requested. Returns whether every step succeeded.
 bool runInsideBailoutFrame(const PlainRun &run)
 {
     volatile bool succeeded = false;
@@ -165,8 +188,9 @@ bool runInsideBailoutFrame(const PlainRun &run)
                   && evaluate(standardStreamConstants, sizeof standardStreamConstants - 1,
                               run.evalName);
         for (size_t i = 0; ok && i < run.codeCount; ++i)
-            ok = evaluate(run.codes[i].text, run.codes[i].length, run.evalName);
-        succeeded = ok && php_execute_script(run.mainScript);
+            ok = !stopRequested(run.stop)
+                 && evaluate(run.codes[i].text, run.codes[i].length, run.evalName);
+        succeeded = ok && !stopRequested(run.stop) && php_execute_script(run.mainScript);
     }
     zend_end_try();
     return succeeded && EG(exit_status) == 0;
@@ -208,19 +232,31 @@ RuntimeOutcome EmbeddedRuntime::run(const RuntimeRun &run)
         return RuntimeOutcome::StartFailed;
     }
     EG(exit_status) = 0; // survives the previous runtime's shutdown
+    // The start has lowered the interrupt flag: a stop asked for before is seen by the checks
+    // between the steps, one asked for later raises the flag again.
+    previousInterruptFunction = zend_interrupt_function;
+    zend_interrupt_function = interruptProgram;
 
     zend_file_handle mainScript;
     zend_stream_init_fp(&mainScript, scriptFile, scriptPath.constData());
     mainScript.primary_script = true;
     const bool succeeded = runInsideBailoutFrame(
         {codes.constData(), static_cast<size_t>(codes.size()), run.evalName.constData(),
-         &mainScript});
+         &mainScript, run.stop});
     zend_destroy_file_handle(&mainScript);
 
     php_embed_shutdown();
+    zend_interrupt_function = previousInterruptFunction;
     php_embed_module.php_ini_path_override = nullptr;
     currentRun = nullptr;
     return succeeded ? RuntimeOutcome::Returned : RuntimeOutcome::ScriptFailed;
+}
+
+void RuntimeStopRequest::request()
+{
+    m_requested = true;
+    // The runtime's globals live as long as the process, whether a runtime runs or not.
+    zend_atomic_bool_store(&EG(vm_interrupt), true);
 }
 
 QString EmbeddedRuntime::decodeOutput(const char *bytes, size_t length)

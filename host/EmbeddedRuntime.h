@@ -4,9 +4,23 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 namespace vq::host {
+
+// Asks a run's program to end from any thread: it ends at its next statement as an exit would
+// end it, or does not start when asked before. A program waiting in one long call of the
+// system ends once that call returns.
+class RuntimeStopRequest
+{
+public:
+    void request();
+    bool requested() const { return m_requested.load(); }
+
+private:
+    std::atomic<bool> m_requested = false;
+};
 
 // Everything one life of the embedded PHP runtime needs, as plain values: the runtime thread
 // reads nothing else.
@@ -21,11 +35,13 @@ struct RuntimeRun
     QString mainScriptPath;
     // Receives every write of the program as one text, on the runtime's thread.
     std::function<void(const QString &chunk)> output;
+    // Optional; must outlive the run.
+    const RuntimeStopRequest *stop = nullptr;
 };
 
 enum class RuntimeOutcome {
     Returned,     // the main script ran to its end
-    ScriptFailed, // exit, a fatal error or an uncaught exception ended the program
+    ScriptFailed, // exit, a stop request, a fatal error or an uncaught exception ended it
     StartFailed,  // the main script could not be opened or the runtime did not start
     Busy,         // another runtime is alive in this process; nothing was started
 };

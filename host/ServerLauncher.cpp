@@ -54,10 +54,12 @@ ServerLauncher::ServerLauncher(QObject *parent) : QObject(parent) {}
 
 ServerLauncher::~ServerLauncher()
 {
-    // The program cannot be interrupted from outside; a run still going at this point ends with
-    // the process. Its remaining posts find no launcher.
-    if (m_worker.joinable())
-        m_worker.detach();
+    // The runtime must be shut down before the process takes its memory away: a run still going
+    // (the app is quitting) is stopped and waited for. Its remaining posts find no launcher.
+    if (m_worker.joinable()) {
+        m_stop.request();
+        m_worker.join();
+    }
 }
 
 bool ServerLauncher::isRunning() const
@@ -78,8 +80,8 @@ bool ServerLauncher::start(ServerRunRequest request)
         });
     };
 
-    m_worker = std::thread([request = std::move(request), post] {
-        const RunEnd end = runEmbeddedServer(request, [&post](const QString &chunk) {
+    m_worker = std::thread([request = std::move(request), post, stop = &m_stop] {
+        const RunEnd end = runEmbeddedServer(request, *stop, [&post](const QString &chunk) {
             post([chunk](ServerLauncher &self) { emit self.serverOutput(chunk); });
         });
         post([end](ServerLauncher &self) { self.finishRun(end); });
@@ -89,6 +91,7 @@ bool ServerLauncher::start(ServerRunRequest request)
 
 ServerLauncher::RunEnd
 ServerLauncher::runEmbeddedServer(const ServerRunRequest &request,
+                                  const RuntimeStopRequest &stop,
                                   const std::function<void(const QString &)> &output)
 {
     const QString settingsCopy = RunFiles::copyFreshSettingsFile(request.documentsPath);
@@ -112,6 +115,7 @@ ServerLauncher::runEmbeddedServer(const ServerRunRequest &request,
     run.codeBeforeScript = {globals.toPhp().toUtf8(), startCode->toUtf8()};
     run.evalName = evalName;
     run.mainScriptPath = mainScript;
+    run.stop = &stop;
     run.output = [&output, &hiddenPaths](const QString &chunk) {
         QString text = chunk;
         for (const QString &path : hiddenPaths)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/EmbeddedRuntime.h"
 #include "host/ServerLaunchGlobals.h"
 
 #include <QObject>
@@ -29,6 +30,7 @@ class ServerLauncher : public QObject
     Q_OBJECT
 public:
     explicit ServerLauncher(QObject *parent = nullptr);
+    // A run still going is stopped and waited for.
     ~ServerLauncher() override;
 
     // Starts a run; refused (false, nothing done) while the previous run has not ended.
@@ -47,9 +49,11 @@ private:
     // One run on the worker thread: prepares the core files and runs the runtime; the output
     // callback gets every chunk with the main script's path taken out.
     static RunEnd runEmbeddedServer(const ServerRunRequest &request,
+                                    const RuntimeStopRequest &stop,
                                     const std::function<void(const QString &)> &output);
     void finishRun(RunEnd end);
 
+    RuntimeStopRequest m_stop; // asked only when the launcher goes
     std::thread m_worker;
     bool m_running = false;
 };

@@ -3,6 +3,7 @@
 #include "app/ServerControl.h"
 #include "app/tabViewController.h"
 #include "host/ConsoleViewController.h"
+#include "host/HostedProgramContract.h"
 #include "host/ServerStateMachine.h"
 #include "platform/AlertPresenter.h"
 #include "platform/Keychain.h"
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTest>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 using namespace vq;
@@ -194,6 +196,18 @@ TEST_F(ServerThroughController, StopTypedInTheConsoleIsACrash)
     EXPECT_TRUE(waitForAlert("Server Crashed!"));
     EXPECT_FALSE(AlertPresenter::instance().findAlert("Server Stopped!"));
     EXPECT_TRUE(m_app.consoleText.text().contains("Stopping the server..."));
+}
+
+TEST_F(ServerThroughController, QuittingWhileTheProgramRunsStopsItBeforeTheAppIsGone)
+{
+    startServer(0);
+    ASSERT_TRUE(waitForLog("Done! The server is running"));
+
+    m_window.reset(); // the app quits: the window takes the central controller with it
+    // The program has ended and its runtime has let go of the command port.
+    QUdpSocket commandPort;
+    EXPECT_TRUE(commandPort.bind(QHostAddress::LocalHost, contract::commandPort,
+                                 QAbstractSocket::DontShareAddress));
 }
 
 TEST_F(ServerThroughController, StartIsRefusedWithoutTunnelSignInOrConfiguration)

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace vq::host {
 namespace {
@@ -19,7 +21,8 @@ namespace {
 class EmbeddedRuntimeTest : public ::testing::Test
 {
 protected:
-    RuntimeOutcome runScript(const QByteArray &mainScript, QList<QByteArray> codeBefore = {})
+    RuntimeOutcome runScript(const QByteArray &mainScript, QList<QByteArray> codeBefore = {},
+                             const RuntimeStopRequest *stop = nullptr)
     {
         write("main.php", mainScript);
         write("php.ini", "opcache.enable=0\npcre.jit=0\n");
@@ -33,6 +36,7 @@ protected:
             if (onChunk)
                 onChunk();
         };
+        run.stop = stop;
         return EmbeddedRuntime::run(run);
     }
 
@@ -151,6 +155,50 @@ TEST_F(EmbeddedRuntimeTest, OnlyOneRuntimeAtATime)
 
     EXPECT_EQ(runScript("<?php echo 'outer';"), RuntimeOutcome::Returned);
     EXPECT_EQ(nestedOutcome, RuntimeOutcome::Busy);
+}
+
+TEST_F(EmbeddedRuntimeTest, AStopFromAnotherThreadEndsTheProgramAsAnExit)
+{
+    const struct
+    {
+        const char *name;
+        const char *loop;
+    } loops[]{
+        {"busy", "while (true) { ++$i; }"},
+        {"sleeping", "while (true) { usleep(1000); }"},
+    };
+    for (const auto &loop : loops) {
+        SCOPED_TRACE(loop.name);
+        chunks.clear();
+        RuntimeStopRequest stop;
+        std::atomic<bool> looping = false;
+        onChunk = [&looping] { looping = true; };
+        std::thread stopper([&] {
+            while (!looping)
+                std::this_thread::yield();
+            stop.request();
+        });
+        const RuntimeOutcome outcome = runScript(
+            "<?php register_shutdown_function(function () { echo 'shut down'; });"
+            "$i = 0; echo 'looping';" + QByteArray(loop.loop) + " echo 'after';",
+            {}, &stop);
+        stopper.join();
+        EXPECT_EQ(outcome, RuntimeOutcome::ScriptFailed);
+        EXPECT_EQ(chunks, QStringList({"looping", "shut down"}));
+    }
+}
+
+TEST_F(EmbeddedRuntimeTest, AStopAskedBeforeTheRunStartsNothingAndStaysWithItsRun)
+{
+    RuntimeStopRequest stop;
+    stop.request();
+    EXPECT_EQ(runScript("<?php echo 'script';", {"echo 'code before';"}, &stop),
+              RuntimeOutcome::ScriptFailed);
+    EXPECT_TRUE(chunks.isEmpty()) << allOutput().toStdString();
+
+    EXPECT_EQ(runScript("<?php for ($i = 0; $i < 1000; ++$i) {} echo 'next run';"),
+              RuntimeOutcome::Returned);
+    EXPECT_EQ(allOutput(), "next run");
 }
 
 void testSignalHandler(int) {}

@@ -113,6 +113,21 @@ TEST_F(ServerLauncherTest, SecondStartIsRefusedUntilTheRunHasEnded)
     EXPECT_EQ(runToEnd(core.request()), true);
 }
 
+TEST_F(ServerLauncherTest, AGoingLauncherStopsItsProgramAndWaitsForTheRuntimeToShutDown)
+{
+    core.setProgram("<?php echo 'running'; while (true) usleep(1000);");
+    {
+        ServerLauncher quitting;
+        QSignalSpy running(&quitting, &ServerLauncher::serverOutput);
+        ASSERT_TRUE(quitting.start(core.request()));
+        ASSERT_TRUE(running.wait(runTimeoutMs));
+    }
+    // The runtime is free for the next run at once.
+    core.setProgram("<?php echo 'next';");
+    EXPECT_EQ(runToEnd(core.request()), true);
+    EXPECT_EQ(allOutput(), "next");
+}
+
 TEST_F(ServerLauncherTest, EditedSettingsCopyInRunIsReplacedBeforeTheCheck)
 {
     core.writeFile("RUN/varnoquill.yml", "edited: 1\n");
