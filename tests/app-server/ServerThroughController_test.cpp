@@ -9,7 +9,11 @@
 #include "platform/Keychain.h"
 #include "platform/MainWindow.h"
 #include "platform/NetworkInterfaces.h"
+#include "standin/account-service/AccountService.h"
 #include "standin/hosted-program/CorePacker.h"
+#include "standin/relay-server/RelayAccountHandlers.h"
+#include "standin/relay-server/StandInRelay.h"
+#include "standin/tls/TestCertificates.h"
 #include "store/ServerConfiguration.h"
 #include "standin/settings/MakerSettingsWriter.h"
 #include "tests/support/MachineWidePortLock.h"
@@ -17,6 +21,8 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTest>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -29,6 +35,37 @@ using platform::AlertPresenter;
 namespace {
 
 constexpr int waitMs = 60000;
+
+// The maker's account server with its relay on loopback, as the local run starts them: serves
+// the settings' account API over HTTPS and changes their apiHost to the port it took. A listed
+// server gets a relay port of its own, so the relay's fixed ports are left to a local run.
+class MakerServers
+{
+public:
+    explicit MakerServers(QHash<QString, QString> &settingsValues)
+        : m_accounts({settingsValues.value(QStringLiteral("apiPathToken")),
+                      settingsValues.value(QStringLiteral("apiSigningSalt"))}),
+          m_relay(standin::RelayServerSettings::of(platform::MakerSettings::fromValues(settingsValues)))
+    {
+        const auto certificates = standin::TestCertificates::generate();
+        const quint16 port = m_accounts.listenTls(QSslCertificate(certificates.serverCertificate),
+                                                  QSslKey(certificates.serverKey, QSsl::Ec));
+        settingsValues.insert(QStringLiteral("apiHost"), QStringLiteral("127.0.0.1:%1").arg(port));
+        standin::addRelayHandlers(m_accounts, m_relay);
+        m_ready = port != 0
+                  && certificates.writeCaCertificateTo(
+                      settingsValues.value(QStringLiteral("apiCaCertificateFile")))
+                  && m_relay.listenControlPorts(0, 0);
+    }
+
+    bool isReady() const { return m_ready; }
+    const standin::StandInRelay &relay() const { return m_relay; }
+
+private:
+    standin::AccountService m_accounts;
+    standin::StandInRelay m_relay;
+    bool m_ready = false;
+};
 
 // The app as the owner has it after start-up: the central controller in its window, the
 // console tab registered, the sample program's core files in the documents folder.
@@ -81,11 +118,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return !m_app.refToConsole.isNull(); }, 5000));
     }
 
-    void signIn() { m_app.localPlayer = platform::SignInUser{QStringLiteral("1042"), {}, {}, {}}; }
-    void selectConfiguration()
+    void signIn() { m_app.localPlayer = platform::SignInUser{ownerId, {}, {}, {}}; }
+    void selectConfiguration(bool internetHosting = false)
     {
         m_app.selectedConfig = std::make_shared<store::ServerConfiguration>(QJsonObject{
-            {"level-name", "Through the controller"}, {"_config_directory", "Config_1"}});
+            {"level-name", "Through the controller"},
+            {"_config_directory", "Config_1"},
+            {"_hosting_modes_Internet", internetHosting ? 1 : 0}});
     }
 
     void tapStatusDisplay()
@@ -133,6 +172,8 @@ protected:
         m_app.refToConsole->commandTextField()->setText(command);
         QTest::keyClick(m_app.refToConsole->commandTextField(), Qt::Key_Return);
     }
+
+    static inline const QString ownerId = QStringLiteral("1042");
 
     test::MachineWidePortLock m_portLock;
     test::ScopedAppFolders m_folders;
@@ -185,6 +226,27 @@ TEST_F(ServerThroughController, TapRunsTheServerUpAndStopServerStopsIt)
     ASSERT_TRUE(waitForState(STOPPED));
     EXPECT_TRUE(waitForAlert("Server Stopped!"));
     EXPECT_EQ(m_app.serverStatusView->serverStatus_Label().text(), "STOPPED");
+}
+
+TEST_F(ServerThroughController, AnIdleProgramRunsAndItsServerIsListedWithTheRelay)
+{
+    MakerServers makerServers(m_values);
+    ASSERT_TRUE(makerServers.isReady());
+    launch();
+    signIn();
+    selectConfiguration(true);
+    tapStatusDisplay();
+    ASSERT_TRUE(waitForLog("Done! The server is running"));
+
+    // Nothing but calm status lines from here: they step the states all the same.
+    ASSERT_TRUE(waitForState(GENERATING)) << m_app.consoleText.text().toStdString();
+    ASSERT_TRUE(waitForState(RUNNING)) << m_app.consoleText.text().toStdString();
+    EXPECT_TRUE(waitForAlert("Server Started!"));
+    const standin::StandInRelay &relay = makerServers.relay();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return relay.server(ownerId) && relay.server(ownerId)->keepAlives() > 0; },
+        waitMs))
+        << "the running server is listed and its relay kept alive";
 }
 
 TEST_F(ServerThroughController, StopTypedInTheConsoleIsACrash)
