@@ -21,11 +21,17 @@ QString DocumentFiles::absolutePath(const QString &relativePath) const
     return joined;
 }
 
+QString DocumentFiles::entryPath(const QString &relativePath) const
+{
+    const QString joined = absolutePath(relativePath);
+    return joined == m_documentsPath ? QString() : joined;
+}
+
 QString DocumentFiles::copyToDocuments(const QString &name, const QString &prefix,
                                        bool overwrite) const
 {
-    const QString source = absolutePath(name);
-    const QString destination = absolutePath(prefix + name);
+    const QString source = entryPath(name);
+    const QString destination = entryPath(prefix + name);
     if (source.isNull() || destination.isNull())
         return destination;
     if (fileTree::exists(destination)) {
@@ -39,8 +45,8 @@ QString DocumentFiles::copyToDocuments(const QString &name, const QString &prefi
 
 bool DocumentFiles::copyDirectory(const QString &from, const QString &to) const
 {
-    const QString source = absolutePath(from);
-    const QString destination = absolutePath(to);
+    const QString source = entryPath(from);
+    const QString destination = entryPath(to);
     if (source.isNull() || destination.isNull())
         return false;
     if (fileTree::exists(destination))
@@ -50,8 +56,8 @@ bool DocumentFiles::copyDirectory(const QString &from, const QString &to) const
 
 bool DocumentFiles::moveDirectory(const QString &from, const QString &to) const
 {
-    const QString source = absolutePath(from);
-    const QString destination = absolutePath(to);
+    const QString source = entryPath(from);
+    const QString destination = entryPath(to);
     if (source.isNull() || destination.isNull() || !fileTree::exists(source))
         return false;
     if (fileTree::exists(destination))
@@ -67,7 +73,7 @@ bool DocumentFiles::createDirectory(const QString &path) const
 
 bool DocumentFiles::deleteDirectory(const QString &path) const
 {
-    const QString target = absolutePath(path);
+    const QString target = entryPath(path);
     return !target.isNull() && fileTree::exists(target) && fileTree::remove(target);
 }
 

@@ -7,7 +7,9 @@ namespace vq::app {
 
 // File operations on paths relative to the documents folder. They run on the caller's thread
 // and touch only the file system. A relative path that would lead outside the documents folder
-// ("..") is refused: the operation fails without touching anything.
+// ("..") is refused: the operation fails without touching anything. Delete, copy and move also
+// refuse the documents folder itself ("", ".", "a/.."), so an unset folder name can never take
+// the whole folder with it.
 class DocumentFiles
 {
 public:
@@ -26,6 +28,8 @@ public:
 
     // The absolute path of a relative one, or a null text when it leads outside the folder.
     QString absolutePath(const QString &relativePath) const;
+    // The same for an entry inside the folder: the folder itself is refused as well.
+    QString entryPath(const QString &relativePath) const;
 
     // Two uppercase hexadecimal digits per byte, no separators.
     static QString stringWithHexFromData(const QByteArray &data);

@@ -115,6 +115,27 @@ TEST_F(DocumentFilesTest, PathsLeadingOutsideTheDocumentsFolderAreRefused)
     EXPECT_FALSE(files.copyDirectory("a.txt", "../../a.txt"));
 }
 
+TEST_F(DocumentFilesTest, TheDocumentsFolderItselfIsNeverDeletedCopiedOrMoved)
+{
+    write("Config_1/plugins/a.phar", "a");
+    write("data.bin", "d");
+    for (const QString &itself : {QString(), QStringLiteral("."), QStringLiteral("Config_1/.."),
+                                  QStringLiteral("./"), QStringLiteral("/")}) {
+        EXPECT_FALSE(files.deleteDirectory(itself)) << itself.toStdString();
+        EXPECT_FALSE(files.copyDirectory(itself, "copy")) << itself.toStdString();
+        EXPECT_FALSE(files.copyDirectory("data.bin", itself)) << itself.toStdString();
+        EXPECT_FALSE(files.moveDirectory(itself, "moved")) << itself.toStdString();
+        EXPECT_FALSE(files.moveDirectory("data.bin", itself)) << itself.toStdString();
+        files.copyToDocuments(itself, "/RUN/", true);
+    }
+    EXPECT_EQ(read("Config_1/plugins/a.phar"), "a");
+    EXPECT_EQ(read("data.bin"), "d");
+    EXPECT_FALSE(exists("copy"));
+    EXPECT_FALSE(exists("moved"));
+    EXPECT_FALSE(exists("RUN"));
+    EXPECT_TRUE(files.createDirectory("")) << "the folder exists, and making it again harms nothing";
+}
+
 TEST(HexRendering, TwoUppercaseDigitsPerByte)
 {
     const std::pair<QByteArray, QString> cases[] = {
