@@ -8,6 +8,13 @@ void tabViewController::wireConfigStore()
     app.allConfig = &m_configStore;
     connect(&m_configStore, &store::ConfigStore::updateDescriptionReady, this,
             &tabViewController::showAlert);
+    connect(&m_configStore, &store::ConfigStore::unreadableDataFileKept, this, [this](const QString &fileName) {
+        showAlert(QStringLiteral("Configurations Could Not Be Read!"),
+                  QStringLiteral("Your saved configurations could not be read, so the defaults were "
+                                 "restored. The unreadable file was kept as \"%1\" in the app's "
+                                 "documents folder.")
+                      .arg(fileName));
+    });
     connect(&m_configStore, &store::ConfigStore::commandPortMessageReady, &m_commandPort,
             &host::CommandPort::sendConsoleCommand);
 }

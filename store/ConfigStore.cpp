@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -73,11 +74,24 @@ bool ConfigStore::loadConfig()
     const std::optional<QJsonObject> coreInfo = readJsonObject(coreInfoFileName);
     if (!coreInfo)
         return false;
+    const std::optional<QJsonObject> stored = readJsonObject(dataFileName);
+    QString keptFileName;
+    // An empty or missing file holds nothing to lose; any other file is the owner's data.
+    const QFileInfo dataFile(QDir(m_documentsPath).filePath(QLatin1String(dataFileName)));
+    if (!stored && dataFile.isFile() && dataFile.size() > 0) {
+        keptFileName = keepUnreadableDataFile();
+        if (keptFileName.isEmpty()) {
+            qWarning("The unreadable configuration store could not be kept aside; it stays untouched.");
+            return false;
+        }
+    }
     m_coreInfo = CoreInfo::fromJson(*coreInfo);
-    takeStore(readJsonObject(dataFileName).value_or(defaultStore()));
+    takeStore(stored.value_or(defaultStore()));
     m_loaded = true;
     normalisePermissionGroups();
     saveConfig();
+    if (!keptFileName.isEmpty())
+        emit unreadableDataFileKept(keptFileName);
     if (!m_pendingUpdateDescription.isEmpty()) {
         const QString description = std::exchange(m_pendingUpdateDescription, QString());
         emit updateDescriptionReady(m_coreInfo.internal_version, description);
@@ -236,6 +250,19 @@ bool ConfigStore::writeDataFile(const QByteArray &json) const
     QSaveFile file(QDir(m_documentsPath).filePath(QLatin1String(dataFileName)));
     return file.open(QIODevice::WriteOnly) && file.write(*encrypted) == encrypted->size()
            && file.commit();
+}
+
+// The first free name of the kind "data-unreadable-1.bin", beside "data.bin"; empty when the
+// file cannot be moved there.
+QString ConfigStore::keepUnreadableDataFile() const
+{
+    QDir documents(m_documentsPath);
+    for (int number = 1;; ++number) {
+        const QString name = QStringLiteral("data-unreadable-%1.bin").arg(number);
+        if (documents.exists(name))
+            continue;
+        return documents.rename(QLatin1String(dataFileName), name) ? name : QString();
+    }
 }
 
 } // namespace vq::store

@@ -47,7 +47,8 @@ public:
 
     // Reads "2.bin" and "data.bin", brings every group into line with the catalogues, saves, and
     // announces a pending update description. False, with nothing changed, when the core
-    // information cannot be read.
+    // information cannot be read. An unreadable "data.bin" is kept aside under a new name before
+    // the default store takes its place (announced); when it cannot be kept, false as well.
     bool loadConfig();
     // Writes the store to "data.bin" atomically, rebuilds the ordered lists, and asks for
     // "+updatePermissions" when the groups differ from those last sent. Does nothing before the
@@ -88,6 +89,8 @@ public:
 signals:
     // Show an alert with this title and message.
     void updateDescriptionReady(const QString &title, const QString &message);
+    // "data.bin" could not be read and was kept aside as this file of the documents folder.
+    void unreadableDataFileKept(const QString &fileName);
     // Send this text to the hosted program's command port.
     void commandPortMessageReady(const QString &text);
 
@@ -98,6 +101,7 @@ private:
     QJsonObject storeJson() const;
     QJsonObject permissionsJson() const;
     bool writeDataFile(const QByteArray &json) const;
+    QString keepUnreadableDataFile() const;
 
     const QString m_documentsPath;
     const QString m_dataFilePassword;

@@ -116,6 +116,29 @@ TEST_F(ControllerStoreTest, StartupLoadFillsTheSharedViewsAndAnnouncesTheUpdateO
     EXPECT_FALSE(program.receive(0).contains(update)) << "unchanged groups are not sent again";
 }
 
+TEST_F(ControllerStoreTest, AnUnreadableStoreIsKeptAsideAndTheOwnerToldOnceWhere)
+{
+    writeEncrypted("2.bin", {{"internal_version", "12"}});
+    const QString dataFile = QDir(folders.documentsPath()).filePath("data.bin");
+    {
+        QFile damaged(dataFile);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("damaged");
+    }
+    controller->appStartup();
+    const QString title = QStringLiteral("Configurations Could Not Be Read!");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AlertPresenter::instance().findAlert(title); }, 5000));
+    EXPECT_TRUE(AlertPresenter::instance().findAlert(title)->message().contains("\"data-unreadable-1.bin\""));
+
+    controller->saveConfig();
+    EXPECT_TRUE(controller->loadConfig());
+    QTest::qWait(100);
+    EXPECT_EQ(alertsTitled(title), 1);
+    QFile kept(QDir(folders.documentsPath()).filePath("data-unreadable-1.bin"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "damaged");
+}
+
 TEST_F(ControllerStoreTest, StopAndConsoleCommandsGoToTheCommandPort)
 {
     controller->sendConsoleCommand(QStringLiteral("say hi"));

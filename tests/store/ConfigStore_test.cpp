@@ -166,6 +166,45 @@ TEST_F(ConfigStoreTest, UnreadableDataFileGivesTheNormalisedDefaultStoreWrittenB
     }
 }
 
+TEST_F(ConfigStoreTest, AnUnreadableDataFileIsKeptAsideAndAnnouncedOnce)
+{
+    struct Case
+    {
+        std::function<void()> prepare;
+        QString kept; // empty: nothing to keep
+    };
+    const Case cases[] = {
+        {[&] { writeFile("data.bin", "garbage"); }, "data-unreadable-1.bin"},
+        {[&] { writeEncrypted("data.bin", "[1]"); }, "data-unreadable-2.bin"},
+        {[&] { writeFile("data.bin", ""); }, ""},
+        {[] {}, ""},
+    };
+    writeCoreInfo(helpAndList);
+    QSignalSpy kept(&store, &ConfigStore::unreadableDataFileKept);
+    for (const Case &c : cases) {
+        QFile::remove(path("data.bin"));
+        c.prepare();
+        QFile original(path("data.bin"));
+        const QByteArray content = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+        kept.clear();
+        ASSERT_TRUE(store.loadConfig());
+        if (c.kept.isEmpty()) {
+            EXPECT_EQ(kept.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(kept.count(), 1) << c.kept.toStdString();
+        EXPECT_EQ(kept.at(0).at(0).toString(), c.kept);
+        QFile keptFile(path(c.kept));
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keptFile.readAll(), content);
+
+        store.saveConfig();
+        ASSERT_TRUE(store.loadConfig());
+        EXPECT_EQ(kept.count(), 1) << "the default store written back reads again";
+        EXPECT_TRUE(QFile::exists(path(c.kept))) << "later saves leave the kept file alone";
+    }
+}
+
 TEST_F(ConfigStoreTest, NormalisesEveryGroupAgainstTheCatalogues)
 {
     struct Case
