@@ -32,6 +32,13 @@ using namespace configKeys;
 
 const QColor pickerTint(11, 211, 24);
 
+std::optional<QJsonObject> storedValues(SettingsHost &host, const QString &name)
+{
+    if (const store::ServerConfigurationPtr stored = host.configStore().configuration(name))
+        return stored->values();
+    return std::nullopt;
+}
+
 // The stored configuration of that name, or a new one that enters the store at Done. Its
 // default group is one that exists.
 store::ServerConfigurationPtr setUpConfiguration(SettingsHost &host, QSettings &mirror,
@@ -59,6 +66,7 @@ ConfigurationEditor::ConfigurationEditor(SettingsHost &host, QSettings &mirror,
       m_mirror(mirror),
       m_storyboard(storyboard),
       m_limits(limits),
+      m_storedValues(storedValues(host, name)),
       m_configuration(setUpConfiguration(host, mirror, name, limits)),
       m_plugins(readPlugins()),
       m_rows(m_configuration, mirror, limits.maxLimit, m_plugins)
@@ -141,8 +149,19 @@ std::optional<LevelChoice> ConfigurationEditor::levelChoice() const
 
 void ConfigurationEditor::cancelSettingsBundle()
 {
+    restoreStoredValues();
     m_host.loadConfig();
     emit closeRequested(true);
+}
+
+// Edits land in the stored record at once, and a friends load saves the whole store while the
+// editor is open: neither the record nor the file alone still knows the values to go back to.
+void ConfigurationEditor::restoreStoredValues()
+{
+    if (!m_storedValues)
+        return;
+    m_configuration->setValues(*m_storedValues);
+    m_host.saveConfig();
 }
 
 void ConfigurationEditor::done()
@@ -268,6 +287,7 @@ void ConfigurationEditor::friendsCell_tapPress()
             platform::postToMain([self] {
                 if (!self)
                     return;
+                self->restoreStoredValues();
                 self->m_host.hideLoader();
                 self->m_host.connectionError();
                 emit self->closeRequested(false);

@@ -8,6 +8,7 @@
 #include "platform/Alert.h"
 #include "store/ServerConfiguration.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -95,11 +97,14 @@ private:
     int updateExistingWorldsList(bool newWorlds);
     void closePicker();
     QStringList readPlugins() const;
+    void restoreStoredValues();
 
     SettingsHost &m_host;
     QSettings &m_mirror;
     platform::ScreenFactory &m_storyboard;
     const MemoryLimits m_limits;
+    // The configuration as stored when the editor opened; none for a new one.
+    const std::optional<QJsonObject> m_storedValues;
     const store::ServerConfigurationPtr m_configuration;
     QStringList m_plugins;
     QStringList m_pluginsDeletion;

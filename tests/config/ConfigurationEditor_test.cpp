@@ -214,6 +214,34 @@ TEST_F(EditorTest, AFailedFriendsLoadClosesTheEditorWithoutSaving)
     EXPECT_FALSE(host.configStore().configuration("Abc"));
 }
 
+TEST_F(EditorTest, CancelOrAFailedFriendsLoadUndoEditsThatAFriendsLoadSaved)
+{
+    host.userId = "u1";
+    for (const bool cancel : {true, false}) {
+        host.addConfiguration("Abc", {{"_ts", "1"}, {"max-players", 10}, {"_hosting_modes_Internet", 1}});
+        host.friendsLoadSucceeds = true;
+        ConfigurationEditor &editor = open("Abc");
+        editor.rows().slider("max-players")->setValue(33);
+        editor.friendsCell_tapPress();
+        settle();
+        host.loadConfig();
+        ASSERT_EQ(host.configStore().configuration("Abc")->value("max-players"), 33) << "the load saved the edit";
+
+        if (cancel) {
+            editor.cancelSettingsBundle();
+        } else {
+            host.friendsLoadSucceeds = false;
+            editor.friendsCell_tapPress();
+        }
+        settle();
+        ASSERT_FALSE(list.editor()) << "cancel " << cancel;
+        EXPECT_EQ(host.configStore().configuration("Abc")->value("max-players"), 10) << "cancel " << cancel;
+        host.loadConfig();
+        EXPECT_EQ(host.configStore().configuration("Abc")->value("max-players"), 10)
+            << "and on disk; cancel " << cancel;
+    }
+}
+
 TEST_F(EditorTest, EmailInvitationsComeFromTheAddressBookAndArePreselectedNextTime)
 {
     host.userId = "u1";

@@ -40,7 +40,12 @@ FakeSettingsHost::FakeSettingsHost()
 
 void FakeSettingsHost::getFriends(std::function<void()> success, std::function<void()> failure)
 {
-    (friendsLoadSucceeds ? success : failure)();
+    if (!friendsLoadSucceeds) {
+        failure();
+        return;
+    }
+    m_store.saveConfig(); // as the account's friends load does, whatever an editor holds
+    success();
 }
 
 bool FakeSettingsHost::copyDirectory(const QString &from, const QString &to)
