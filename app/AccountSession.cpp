@@ -319,9 +319,9 @@ void AccountSession::getFriends(Done success, Done fail)
         QStringLiteral("get_friends"),
         QVariantMap{{QStringLiteral("playerId"), app.localPlayer->userId},
                     {QStringLiteral("friendIds"), QStringLiteral("[]")}},
-        [self, success = std::move(success), fail = std::move(fail)](
+        [self, session = m_session, success = std::move(success), fail = std::move(fail)](
             const QString &data, const QByteArray &, const std::optional<store::ApiError> &error) {
-            if (!self)
+            if (!self || !self->isCurrentSession(session))
                 return;
             std::optional<FriendsData> friends = error ? std::nullopt : FriendsData::fromReplyData(data);
             if (!friends) {
@@ -333,11 +333,11 @@ void AccountSession::getFriends(Done success, Done fail)
                 removeFormerFriendsFromHostedFriends(*store, *friends);
             friends->takeContacts({});
             self->app.myFriends = friends;
-            self->requestContacts(*friends, success);
+            self->requestContacts(*friends, success, session);
         });
 }
 
-void AccountSession::requestContacts(FriendsData friends, Done success)
+void AccountSession::requestContacts(FriendsData friends, Done success, quint64 session)
 {
     QUrl url(QStringLiteral("https://") + m_contactsServiceHost
              + QStringLiteral("/plus/v1/people/me/people/visible"));
@@ -347,7 +347,9 @@ void AccountSession::requestContacts(FriendsData friends, Done success)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = m_network->get(request);
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, friends = std::move(friends), success = std::move(success)]() mutable {
+            [this, reply, session, friends = std::move(friends), success = std::move(success)]() mutable {
+                if (!isCurrentSession(session))
+                    return;
                 if (reply->error() == QNetworkReply::NoError) {
                     friends.takeContacts(reply->readAll());
                     app.myFriends = friends;
@@ -356,8 +358,14 @@ void AccountSession::requestContacts(FriendsData friends, Done success)
             });
 }
 
+bool AccountSession::isCurrentSession(quint64 session) const
+{
+    return app.localPlayer && session == m_session;
+}
+
 void AccountSession::silentSignOut()
 {
+    ++m_session;
     if (app.localPlayer && !app.localPlayer->userId.isEmpty())
         m_api.sendServerRequest(QStringLiteral("signOut"),
                                 QVariantMap{{QStringLiteral("playerId"), app.localPlayer->userId}});

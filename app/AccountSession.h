@@ -96,7 +96,9 @@ private:
     void onSetNick(const QString &nickname, int promptTag, const QString &data,
                    const std::optional<store::ApiError> &error);
     void onDirectAddress(const QString &data, const std::optional<store::ApiError> &error);
-    void requestContacts(FriendsData friends, Done success);
+    void requestContacts(FriendsData friends, Done success, quint64 session);
+    // Whether a reply to a request sent in that session may still act: no sign-out came since.
+    bool isCurrentSession(quint64 session) const;
     void signedIn();
     void showAccountMenu();
     bool serverIsRunning();
@@ -108,6 +110,7 @@ private:
     store::AccountApiClient &m_api;
     QString m_contactsServiceHost;
     QNetworkAccessManager *m_network;
+    quint64 m_session = 0; // counts the sign-outs
 };
 
 } // namespace vq::app

@@ -314,6 +314,8 @@ QHttpServerResponse SignInService::picture(const QString &userId,
 
 QHttpServerResponse SignInService::visibleContacts(const QHttpServerRequest &request) const
 {
+    if (m_contactsRequestObserver)
+        m_contactsRequestObserver();
     const QString userId = userOfAccessToken(request.query().queryItemValue(QStringLiteral("access_token")));
     if (userId.isEmpty())
         return oauthError(QStringLiteral("invalid_token"), Status::Unauthorized);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QHttpServerRequest;
 class QHttpServerResponse;
 class QSslCertificate;
@@ -52,6 +54,8 @@ public:
     void setAutoApproveAccount(const QString &userId) { m_autoApproveUserId = userId; }
     // The provider withdraws every authorization it gave: refresh and access tokens stop working.
     void revokeAllAuthorizations();
+    // Test hook: runs as each visible-contacts request arrives, before it is answered.
+    void setContactsRequestObserver(std::function<void()> observer) { m_contactsRequestObserver = std::move(observer); }
 
 private:
     struct PendingAuthorization
@@ -94,6 +98,7 @@ private:
     QHash<QString, IssuedCode> m_codes;
     QHash<QString, QString> m_accessTokens;  // token → user id
     QHash<QString, QString> m_refreshTokens; // token → user id
+    std::function<void()> m_contactsRequestObserver;
 };
 
 } // namespace vq::standin

@@ -5,6 +5,7 @@
 #include "platform/Alert.h"
 #include "platform/AlertPresenter.h"
 
+#include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
@@ -162,4 +163,33 @@ TEST_F(AccountRoadFixture, ATakenNewNicknamePromptsAgainForTheChange)
     ASSERT_TRUE(waitUntil([this] { return m_app->localPlayer_nickname == QStringLiteral("ada2"); }));
     EXPECT_TRUE(m_app->isSignedIn);
     EXPECT_EQ(m_requests.nickname(QString::fromLatin1(playerId)), QStringLiteral("ada2"));
+}
+
+TEST_F(AccountRoadFixture, FriendsRepliesArrivingAfterASignOutAreDropped)
+{
+    enum class SignOutOn { FriendsRequest, ContactsRequest };
+    SignOutOn signOutOn = SignOutOn::FriendsRequest;
+    const QJsonObject lists{{"f", QJsonObject{}}, {"fri", requestsFrom({"1"})}, {"frs", QJsonObject{}}, {"bl", QJsonObject{}}};
+    m_accounts.addHandler(QStringLiteral("get_friends"), [&](const vq::standin::AccountService::Call &) {
+        if (signOutOn == SignOutOn::FriendsRequest)
+            m_controller->silentSignOut();
+        return vq::standin::Answer::ok(QString::fromUtf8(QJsonDocument(lists).toJson(QJsonDocument::Compact)));
+    });
+    m_provider.setContactsRequestObserver([&] {
+        if (signOutOn == SignOutOn::ContactsRequest)
+            m_controller->silentSignOut();
+    });
+    m_requests.setNickname(QString::fromLatin1(playerId), QStringLiteral("ada"));
+
+    for (const SignOutOn on : {SignOutOn::FriendsRequest, SignOutOn::ContactsRequest}) {
+        signOutOn = on;
+        launch();
+        const qsizetype signOutsBefore = m_requests.signedOutPlayers().size();
+        m_controller->signInClick();
+        ASSERT_TRUE(waitUntil([&] { return m_requests.signedOutPlayers().size() > signOutsBefore; }));
+        QTest::qWait(300); // the late reply arrives meanwhile
+        EXPECT_FALSE(m_app->isSignedIn) << int(on);
+        EXPECT_FALSE(m_app->myFriends) << int(on);
+        EXPECT_FALSE(vq::platform::AlertPresenter::instance().findAlert(QStringLiteral("Friend Requests Waiting!")));
+    }
 }
