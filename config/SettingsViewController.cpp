@@ -386,6 +386,9 @@ void SettingsViewController::deleteConfiguration(const QString &name)
     const store::ServerConfigurationPtr record = m_host.configStore().configuration(name);
     if (record->contains(configKeys::configDirectory))
         m_host.deleteDirectory(record->value(configKeys::configDirectory).toString());
+    // A deleted configuration must never be started.
+    if (m_host.selectedConfig() == record)
+        m_host.setSelectedConfig(nullptr);
     m_host.configStore().removeConfiguration(name);
     m_host.saveConfig();
     reloadList();

@@ -95,6 +95,20 @@ TEST_F(ConfigurationListTest, RenameKeepsPlaceAndFolderCloneCopiesDeeplyDeleteKe
     EXPECT_EQ(list.rowCount(), 3);
 }
 
+TEST_F(ConfigurationListTest, DeletingTheSelectedConfigurationClearsTheSelection)
+{
+    addThree();
+    ASSERT_TRUE(list.tableViewWillSelectRow(1));
+    openMenuAction("Gamma", 4);
+    answer("Delete 'Gamma'?", QString(), 1);
+    EXPECT_EQ(host.selected, host.configStore().configuration("Beta")) << "another deletion keeps it";
+
+    openMenuAction("Beta", 4);
+    answer("Delete 'Beta'?", QString(), 1);
+    EXPECT_FALSE(host.selected);
+    EXPECT_FALSE(list.isRowMarked(0));
+}
+
 TEST_F(ConfigurationListTest, WhileTheServerRunsTheSelectionStaysAndOnlyOtherConfigurationsOpenTheirMenu)
 {
     addThree();
