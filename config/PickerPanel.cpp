@@ -67,6 +67,8 @@ void PickerPanel::setRows(const QStringList &richTextRows, int selectedRow)
         QFont font = label->font();
         font.setPointSize(13);
         label->setFont(font);
+        // The row is as large as its text, else the list draws it at its own small height.
+        item->setSizeHint(label->sizeHint());
         m_list->setItemWidget(item, label);
     }
     setSelectedRow(selectedRow);

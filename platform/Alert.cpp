@@ -3,10 +3,16 @@
 #include "platform/AlertPresenter.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace vq::platform {
 
@@ -45,6 +51,49 @@ private:
     std::function<bool(const QString &)> m_accepts;
 };
 
+// The window an alert shows over (the screen when it has none) and the screen's free area.
+struct Surroundings
+{
+    QRect window;
+    QRect screen;
+};
+
+Surroundings surroundingsOf(const QWidget *host)
+{
+    const QScreen *screen = host ? host->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect window = host ? host->geometry() : available;
+    return {window, available.isEmpty() ? window : available};
+}
+
+QRect withoutEdgeMargin(const QRect &area)
+{
+    const int margin = Alert::edgeMargin;
+    return area.marginsRemoved(QMargins(margin, margin, margin, margin));
+}
+
+// Shifts `frame` into `bounds`; a frame larger than the bounds keeps to their top left.
+QRect keptInside(QRect frame, const QRect &bounds)
+{
+    frame.moveLeft(std::clamp(frame.left(), bounds.left(),
+                              std::max(bounds.left(), bounds.right() + 1 - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), bounds.top(),
+                             std::max(bounds.top(), bounds.bottom() + 1 - frame.height())));
+    return frame;
+}
+
+// Centred on the window; kept inside the part of the window on screen when it has room there,
+// and on screen always.
+QRect placed(const QSize &size, const Surroundings &around)
+{
+    QRect frame(QPoint(), size);
+    frame.moveCenter(around.window.center());
+    const QRect shownWindow = withoutEdgeMargin(around.window & around.screen);
+    const bool roomInWindow =
+        shownWindow.width() >= size.width() && shownWindow.height() >= size.height();
+    return keptInside(frame, roomInWindow ? shownWindow : withoutEdgeMargin(around.screen));
+}
+
 } // namespace
 
 Alert::Alert(const QString &title, const QString &message, AlertDelegate *delegate,
@@ -53,25 +102,36 @@ Alert::Alert(const QString &title, const QString &message, AlertDelegate *delega
       m_title(title),
       m_message(message),
       m_hasCancelButton(!cancelButtonTitle.isEmpty()),
-      m_layout(new QVBoxLayout(this))
+      m_layout(new QVBoxLayout(this)),
+      m_textScroll(new QScrollArea(this)),
+      m_text(new QWidget)
 {
     setDelegate(delegate);
     setWindowTitle(title);
     setModal(true);
 
-    m_titleLabel = new QLabel(title, this);
+    // Title and message scroll together when they are taller than the window allows.
+    auto *textLayout = new QVBoxLayout(m_text);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    m_titleLabel = new QLabel(title, m_text);
     QFont bold = m_titleLabel->font();
     bold.setBold(true);
     m_titleLabel->setFont(bold);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setWordWrap(true);
-    m_layout->addWidget(m_titleLabel);
+    m_titleLabel->setVisible(!title.isEmpty());
+    textLayout->addWidget(m_titleLabel);
     if (!message.isEmpty()) {
-        auto *messageLabel = new QLabel(message, this);
+        auto *messageLabel = new QLabel(message, m_text);
         messageLabel->setAlignment(Qt::AlignCenter);
         messageLabel->setWordWrap(true);
-        m_layout->addWidget(messageLabel);
+        textLayout->addWidget(messageLabel);
     }
+    m_textScroll->setFrameShape(QFrame::NoFrame);
+    m_textScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textScroll->setWidgetResizable(true);
+    m_textScroll->setWidget(m_text);
+    m_layout->addWidget(m_textScroll);
 
     if (m_hasCancelButton)
         addButton(cancelButtonTitle);
@@ -96,6 +156,9 @@ void Alert::setTitle(const QString &title)
     m_title = title;
     setWindowTitle(title);
     m_titleLabel->setText(title);
+    m_titleLabel->setVisible(!title.isEmpty());
+    if (isVisible())
+        fitToWindow();
 }
 
 QString Alert::message() const
@@ -176,16 +239,15 @@ void Alert::setTextFilter(TextFilter filter)
 void Alert::setAccessoryView(QWidget *view)
 {
     view->setParent(this);
-    m_layout->insertWidget(m_layout->count() - 1, view);
+    m_layout->insertWidget(m_layout->count() - 1, view, 0, Qt::AlignHCenter);
 }
 
 void Alert::present()
 {
     updateFirstOtherButton();
-    if (QWidget *host = parentWidget()) {
-        adjustSize();
-        move(host->window()->geometry().center() - rect().center());
-    }
+    if (QWidget *host = parentWidget())
+        host->window()->installEventFilter(this);
+    fitToWindow();
     open();
     if (m_textField)
         m_textField->setFocus();
@@ -223,6 +285,46 @@ void Alert::typeText(const QString &text)
 bool Alert::isDismissed() const
 {
     return m_dismissed;
+}
+
+void Alert::reject()
+{
+    if (m_hasCancelButton)
+        clickButton(0);
+}
+
+bool Alert::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_dismissed)
+        fitToWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
+void Alert::fitToWindow()
+{
+    const Surroundings around = surroundingsOf(parentWidget() ? parentWidget()->window() : nullptr);
+    const QRect windowRoom = withoutEdgeMargin(around.window);
+    const QRect screenRoom = withoutEdgeMargin(around.screen);
+    const int width =
+        std::max(1, std::min({phoneAlertWidth, windowRoom.width(), screenRoom.width()}));
+    const int heightRoom = std::min(windowRoom.height(), screenRoom.height());
+    setFixedWidth(width);
+
+    // The text at its full height, less what the room lacks: the text scrolls then.
+    const QMargins margins = m_layout->contentsMargins();
+    const int textHeight = m_text->heightForWidth(width - margins.left() - margins.right());
+    m_textScroll->setFixedHeight(textHeight);
+    const int excess = naturalHeight(width) - heightRoom;
+    if (excess > 0) {
+        const int leastText = 2 * fontMetrics().lineSpacing();
+        m_textScroll->setFixedHeight(std::max(leastText, textHeight - excess));
+    }
+    setGeometry(placed(QSize(width, naturalHeight(width)), around));
+}
+
+int Alert::naturalHeight(int width) const
+{
+    return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
 }
 
 void Alert::updateFirstOtherButton()

@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vq::platform {
@@ -41,12 +42,18 @@ public:
 
 // A modal alert with a title, a message, a cancel button and other buttons, a tag, an optional
 // text field and an optional accessory view. It shows itself over the presenter's window without
-// blocking, and deletes itself once dismissed.
+// blocking, and deletes itself once dismissed. It is as wide as a phone's alert at most, keeps
+// inside its window and on screen, and scrolls its text when that is taller than the window.
+// Escape and the window's close button press the cancel button; without one they do nothing.
 class Alert : public QDialog
 {
     Q_OBJECT
 public:
     using TextFilter = std::function<bool(const TextChange &change)>;
+
+    static constexpr int phoneAlertWidth = 270;
+    // The least room kept between an alert and the edges of its window or screen.
+    static constexpr int edgeMargin = 10;
 
     // An empty cancel title means no cancel button; then index 0 is the first other button.
     Alert(const QString &title, const QString &message, AlertDelegate *delegate,
@@ -88,7 +95,15 @@ public:
 signals:
     void dismissed(int buttonIndex);
 
+protected:
+    // Escape and the window's close button arrive here.
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Sizes and places the alert over its window; again whenever the window moves or resizes.
+    void fitToWindow();
+    int naturalHeight(int width) const;
     void updateFirstOtherButton();
     bool acceptsEdit(const QString &before, const QString &after) const;
     void addButton(const QString &title);
@@ -105,6 +120,8 @@ private:
     TextFilter m_textFilter;
     QString m_acceptedText;
     QVBoxLayout *m_layout = nullptr;
+    QScrollArea *m_textScroll = nullptr;
+    QWidget *m_text = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLineEdit *m_textField = nullptr;
     QList<QPushButton *> m_buttons;

@@ -4,10 +4,15 @@
 
 namespace vq::platform {
 
-LoadingOverlay::LoadingOverlay(QWidget *parent)
-    : CoverOverlay(parent), m_activity(new ActivityIndicator(ActivityIndicator::Size::Large, this))
+LoadingOverlay::LoadingOverlay(QWidget *home)
+    : CoverOverlay(home),
+      m_activity(new ActivityIndicator(ActivityIndicator::Size::Large, this)),
+      m_home(home)
 {
     m_activity->setColor(Qt::black);
+    // A widget announces its end before its children go: the overlay learns of it in time.
+    if (m_home)
+        connect(m_home, &QObject::destroyed, this, [this] { m_home = nullptr; });
 }
 
 ActivityIndicator *LoadingOverlay::activity() const
@@ -17,6 +22,9 @@ ActivityIndicator *LoadingOverlay::activity() const
 
 void LoadingOverlay::showOn(QWidget *view)
 {
+    disconnect(m_coveredViewGone);
+    if (view != m_home)
+        m_coveredViewGone = connect(view, &QObject::destroyed, this, &LoadingOverlay::returnHome);
     coverView(view);
     m_activity->startAnimating();
     show();
@@ -26,6 +34,14 @@ void LoadingOverlay::hideOverlay()
 {
     m_activity->stopAnimating();
     hide();
+}
+
+void LoadingOverlay::returnHome()
+{
+    if (!m_home)
+        return;
+    hideOverlay();
+    setParent(m_home);
 }
 
 void LoadingOverlay::paintEvent(QPaintEvent *)

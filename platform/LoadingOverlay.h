@@ -6,12 +6,14 @@
 namespace vq::platform {
 
 // The app's one loading overlay: black at half alpha over a whole screen, with a large activity
-// indicator at its centre. Showing it on another screen moves it there.
+// indicator at its centre. Showing it on another screen moves it there. It is made on a home
+// view that lives as long as the app; when a view it covers goes away, it returns there hidden
+// instead of going with that view.
 class LoadingOverlay : public CoverOverlay
 {
     Q_OBJECT
 public:
-    explicit LoadingOverlay(QWidget *parent = nullptr);
+    explicit LoadingOverlay(QWidget *home = nullptr);
 
     ActivityIndicator *activity() const;
 
@@ -24,7 +26,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void returnHome();
+
     ActivityIndicator *m_activity;
+    QWidget *m_home;
+    QMetaObject::Connection m_coveredViewGone;
 };
 
 } // namespace vq::platform

@@ -6,6 +6,7 @@
 #include "platform/MainWindow.h"
 #include "tests/support/MachineWidePortLock.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowActions.h"
 
 #include <QDir>
 #include <QTest>
@@ -102,6 +103,23 @@ TEST_F(CentralControllerTest, ViewLoadLinksTheSharedStateAndMakesTheDocumentsFol
     EXPECT_FALSE(app.loaderActivity->isAnimating());
 }
 
+TEST_F(CentralControllerTest, TheLoaderStillShowsAfterTheScreenItCoveredClosed)
+{
+    launch(&vpn);
+    for (int screen = 0; screen < 2; ++screen) {
+        controller->presentScreen(std::make_unique<Screen>(), false);
+        Screen *presented = controller->presentedScreen();
+        controller->showLoader(presented);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.loader && app.loader->isVisible(); }, 5000))
+            << "screen " << screen;
+        EXPECT_EQ(app.loader->parentWidget(), presented->view());
+        EXPECT_TRUE(app.loaderActivity->isAnimating());
+        controller->dismissScreen(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(app.loader) << "screen " << screen;
+    }
+}
+
 TEST_F(CentralControllerTest, WithoutTheAppsProfileTheOwnerIsAskedForAccess)
 {
     struct Case
@@ -192,6 +210,27 @@ TEST_F(CentralControllerTest, AlertsFromOtherThreadsShowOnTheMainThread)
     EXPECT_EQ(alert->message(), QStringLiteral("Please check your internet connection and try again."));
     EXPECT_EQ(alert->buttonTitles(), QStringList{QStringLiteral("OK")});
     EXPECT_EQ(alert->delegate(), nullptr);
+}
+
+TEST_F(CentralControllerTest, EscapeAndTheCloseButtonOnSignedOutAndCorruptCoreEndTheApp)
+{
+    launch(&vpn);
+    const std::function<void(Alert &)> ways[] = {
+        [](Alert &alert) { vq::test::pressEscape(alert); },
+        [](Alert &alert) { vq::test::pressCloseButton(alert); },
+    };
+    for (const int tag : {alertTag::signedOut, alertTag::corruptCore}) {
+        for (const auto &way : ways) {
+            exitStatus.reset();
+            auto *alert = new Alert(QStringLiteral("Corrupt Core"), QString(), controller,
+                                    QStringLiteral("OK"));
+            alert->setTag(tag);
+            alert->present();
+            way(*alert);
+            EXPECT_EQ(exitStatus, 0) << "tag " << tag;
+            EXPECT_TRUE(alert->isDismissed()) << "tag " << tag;
+        }
+    }
 }
 
 TEST_F(CentralControllerTest, ContactAlertOpensTheConfiguredAddresses)

@@ -1,7 +1,12 @@
 #include "platform/Alert.h"
 #include "platform/AlertPresenter.h"
+#include "tests/support/WindowActions.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -144,4 +149,108 @@ TEST_F(AlertTest, DelegateThatIsGoneIsNotCalled)
     EXPECT_EQ(alert->delegate(), nullptr);
     alert->clickButton(0);
     EXPECT_TRUE(alert->isDismissed());
+}
+
+TEST_F(AlertTest, EscapeAndTheCloseButtonPressCancelOrNothingWithoutOne)
+{
+    struct Way
+    {
+        const char *name;
+        std::function<void(Alert &)> take;
+    };
+    const Way ways[] = {
+        {"Escape", [](Alert &alert) { vq::test::pressEscape(alert); }},
+        {"close button", [](Alert &alert) { vq::test::pressCloseButton(alert); }},
+    };
+    for (const Way &way : ways) {
+        RecordingDelegate delegate;
+        auto *cancellable = new Alert(QStringLiteral("Stop Server?"), QString(), &delegate,
+                                      QStringLiteral("Cancel"), {QStringLiteral("STOP SERVER")});
+        cancellable->setTag(5);
+        cancellable->present();
+        way.take(*cancellable);
+        ASSERT_EQ(delegate.clicks.size(), 1u) << way.name;
+        EXPECT_EQ(delegate.clicks[0].tag, 5) << way.name;
+        EXPECT_EQ(delegate.clicks[0].button, 0) << way.name << " answers as Cancel";
+        EXPECT_TRUE(cancellable->isDismissed()) << way.name;
+
+        auto *progress = new Alert(QStringLiteral("Starting Server"),
+                                   QStringLiteral("Please wait..."), &delegate, QString());
+        progress->present();
+        way.take(*progress);
+        EXPECT_EQ(delegate.clicks.size(), 1u) << way.name << " answers nothing without Cancel";
+        EXPECT_FALSE(progress->isDismissed()) << way.name;
+        EXPECT_TRUE(progress->isVisible()) << way.name;
+        EXPECT_EQ(AlertPresenter::instance().topAlert(), progress) << way.name;
+        progress->dismissWithClickedButtonIndex(0, false);
+    }
+}
+
+TEST_F(AlertTest, FitsInsideItsWindowAndStaysOnScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString longText = QStringLiteral("A message far longer than any window is high. ").repeated(80);
+    struct Case
+    {
+        const char *name;
+        QRect window;
+        QString message;
+        bool insideWindow;
+    };
+    const Case cases[] = {
+        {"small window, long text", QRect(screen.topLeft() + QPoint(40, 30), QSize(320, 260)),
+         longText, true},
+        {"phone window at the top left", QRect(screen.topLeft(), QSize(390, 844)),
+         QStringLiteral("Please wait..."), false},
+        {"window mostly past the bottom right", QRect(screen.bottomRight() - QPoint(120, 90),
+                                                      QSize(390, 844)),
+         longText, false},
+        {"window past the top left", QRect(screen.topLeft() - QPoint(300, 700), QSize(390, 844)),
+         QStringLiteral("Short."), false},
+    };
+    QWidget *previousHost = AlertPresenter::instance().hostWindow();
+    for (const Case &c : cases) {
+        QWidget window;
+        window.setGeometry(c.window);
+        window.show();
+        AlertPresenter::instance().setHostWindow(&window);
+        auto *alert = new Alert(QStringLiteral("Server Started!"), c.message, nullptr,
+                                QStringLiteral("OK"));
+        alert->present();
+
+        const QRect placed = alert->geometry();
+        EXPECT_LE(placed.width(), Alert::phoneAlertWidth) << c.name;
+        EXPECT_LE(placed.height(), c.window.height()) << c.name;
+        EXPECT_TRUE(screen.contains(placed)) << c.name;
+        if (c.insideWindow) {
+            EXPECT_TRUE(c.window.contains(placed)) << c.name;
+            EXPECT_LE((placed.center() - c.window.center()).manhattanLength(), 2) << c.name;
+        }
+        const auto *text = alert->findChild<QScrollArea *>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->verticalScrollBar()->maximum() > 0, c.message == longText)
+            << c.name << ": the long text scrolls, a short one shows whole";
+        alert->dismissWithClickedButtonIndex(0, false);
+    }
+    AlertPresenter::instance().setHostWindow(previousHost);
+}
+
+TEST_F(AlertTest, CentredOnItsWindowAgainWhenTheTitleChangesOrTheWindowMoves)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(QRect(screen.topLeft() + QPoint(20, 20), QSize(340, 500)));
+    window.show();
+    QWidget *previousHost = AlertPresenter::instance().hostWindow();
+    AlertPresenter::instance().setHostWindow(&window);
+    auto *alert = new Alert(QString(), QStringLiteral("Please wait..."), nullptr, QString());
+    alert->present();
+    const int untitledHeight = alert->height();
+    alert->setTitle(QStringLiteral("Generating Terrain"));
+    EXPECT_GT(alert->height(), untitledHeight) << "the title gets its room";
+
+    window.move(window.pos() + QPoint(30, 40));
+    EXPECT_LE((alert->geometry().center() - window.geometry().center()).manhattanLength(), 2);
+    alert->dismissWithClickedButtonIndex(0, false);
+    AlertPresenter::instance().setHostWindow(previousHost);
 }

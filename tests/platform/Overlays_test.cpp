@@ -1,6 +1,8 @@
 #include "platform/LoadingOverlay.h"
+#include "platform/MainWindow.h"
 #include "platform/MemoryWarnings.h"
 #include "platform/ProgressOverlay.h"
+#include "platform/Screen.h"
 
 #include <QPointer>
 #include <QFile>
@@ -35,6 +37,39 @@ TEST(LoadingOverlay, MovesToTheScreenItShowsOnAndCoversIt)
     EXPECT_FALSE(overlay.isVisible());
     EXPECT_FALSE(overlay.activity()->isAnimating());
     EXPECT_EQ(overlay.parentWidget(), &second) << "the overlay stays where it was last shown";
+}
+
+TEST(LoadingOverlay, OutlivesEveryScreenItCoveredAndShowsOverTheNext)
+{
+    MainWindow window(std::make_unique<Screen>());
+    window.show();
+    Screen &root = *window.rootScreen();
+    QPointer<LoadingOverlay> overlay = new LoadingOverlay(root.view());
+
+    for (const bool hiddenBeforeClosing : {false, true}) {
+        for (int round = 0; round < 2; ++round) {
+            root.presentScreen(std::make_unique<Screen>(), false);
+            QWidget *covered = root.presentedScreen()->view();
+            overlay->showOn(covered);
+            ASSERT_EQ(overlay->parentWidget(), covered);
+            EXPECT_TRUE(overlay->isVisible());
+            if (hiddenBeforeClosing)
+                overlay->hideOverlay();
+
+            root.dismissScreen(false);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(overlay) << "the overlay outlives the screen it covered";
+            EXPECT_EQ(overlay->parentWidget(), root.view());
+            EXPECT_FALSE(overlay->isVisible()) << "nothing is left covered";
+            EXPECT_FALSE(overlay->activity()->isAnimating());
+        }
+    }
+
+    root.presentScreen(std::make_unique<Screen>(), false);
+    overlay->showOn(root.presentedScreen()->view());
+    EXPECT_TRUE(overlay->isVisible()) << "a later screen still gets the overlay";
+    EXPECT_EQ(overlay->geometry(), root.presentedScreen()->view()->rect());
+    EXPECT_TRUE(overlay->activity()->isAnimating());
 }
 
 TEST(ProgressOverlay, ShowsModeProgressAndLabelAndDeletesItselfAfterAnimatedHide)
