@@ -86,6 +86,12 @@ void NavigationStack::viewDidLoad()
     showTop();
 }
 
+void NavigationStack::viewWillAppear()
+{
+    // The top screen may have dropped its view while away: show the one it builds afresh.
+    showTop();
+}
+
 Screen *NavigationStack::shownChild() const
 {
     return topScreen();

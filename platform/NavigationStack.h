@@ -30,6 +30,7 @@ public:
 protected:
     QWidget *loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear() override;
     Screen *shownChild() const override;
 
 private:

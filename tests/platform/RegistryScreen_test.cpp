@@ -110,6 +110,20 @@ TEST_F(RegistryScreenTest, EntriesFollowAPushAPopAndATabSwitch)
     EXPECT_FALSE(refToSecond);
 }
 
+TEST_F(RegistryScreenTest, ContentBuiltAfreshShowsInItsTab)
+{
+    CountingScreen *first = refToFirst;
+    for (int visit = 0; visit < 2; ++visit) {
+        tabBar->setSelectedIndex(1);
+        tabBar->setSelectedIndex(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(refToFirst, first);
+        EXPECT_TRUE(first->view()->isVisible()) << "visit " << visit;
+        EXPECT_EQ(first->view()->window(), window.get()) << "visit " << visit;
+    }
+}
+
 TEST_F(RegistryScreenTest, PresentedScreenKeepsThePresenterWhileTheFlagIsSet)
 {
     CountingScreen *first = refToFirst;
