@@ -3,13 +3,13 @@
 #include "config/ConfigurationRecord.h"
 #include "config/EditorHelp.h"
 #include "config/FriendsRows.h"
+#include "platform/FocusedWheelSlider.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QSlider>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -225,7 +225,7 @@ QWidget *EditorRows::makeSlider(const QString &key, int minimum, int maximum)
     auto *cell = new QWidget;
     auto *row = new QHBoxLayout(cell);
     row->setContentsMargins(30, 0, 0, 0);
-    auto *slider = new QSlider(Qt::Horizontal, cell);
+    auto *slider = new platform::FocusedWheelSlider(Qt::Horizontal, cell);
     slider->setObjectName(key);
     slider->setRange(minimum, maximum);
     auto *label = new QLabel(cell);

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
 
 using namespace vq::config;
 using vq::test::ScreenFixture;
@@ -129,6 +132,25 @@ TEST_F(ConfigurationListTest, WhileTheServerRunsTheSelectionStaysAndOnlyOtherCon
     EXPECT_EQ(alert("Alpha")->buttonTitles(), (QStringList{"Cancel", "Edit", "Rename", "Clone", "Delete"}));
     answer("Alpha", QString(), 1);
     EXPECT_TRUE(list.editor());
+}
+
+TEST_F(ConfigurationListTest, TheSelectedRowIsDrawnGreen)
+{
+    addThree();
+    ASSERT_TRUE(list.tableViewWillSelectRow(1));
+    settle();
+    const QList<QPushButton *> rows = list.view()->findChildren<QPushButton *>("configurationRow");
+    ASSERT_EQ(rows.size(), 3);
+    const auto edgeColour = [](QPushButton *row) {
+        return row->grab().toImage().pixelColor(4, row->height() / 2);
+    };
+    const auto markedRow = std::find_if(rows.begin(), rows.end(),
+                                        [](QPushButton *row) { return row->property("marked").toBool(); });
+    ASSERT_NE(markedRow, rows.end());
+    const QColor marked = edgeColour(*markedRow);
+    const QColor plain = edgeColour(rows.at(markedRow == rows.begin() ? 1 : 0));
+    EXPECT_GT(marked.green(), marked.red() + 40) << qPrintable(marked.name());
+    EXPECT_LT(qAbs(plain.green() - plain.red()), 40) << qPrintable(plain.name());
 }
 
 TEST(HostingBadges, ShowOnlyWhileSignedIn)
