@@ -40,7 +40,9 @@ class HomeViewController;
 }
 
 namespace vq::config {
+class PermissionsViewController;
 class SettingsViewController;
+class addPermissionGroupViewController;
 }
 
 namespace vq::app {
@@ -105,6 +107,8 @@ public:
     store::ServerConfigurationPtr selectedConfig;
     QString fileEditPath;
     QPointer<config::SettingsViewController> refToSettings;
+    QPointer<config::PermissionsViewController> refToPermissions;
+    QPointer<config::addPermissionGroupViewController> refToaddPermissionGroup;
 
     // Worlds.
     QJsonObject popupWorldDict;

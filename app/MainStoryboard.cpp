@@ -1,7 +1,9 @@
 #include "app/MainStoryboard.h"
 
 #include "app/AppDelegate.h"
+#include "config/PermissionsViewController.h"
 #include "config/SettingsViewController.h"
+#include "config/addPermissionGroupViewController.h"
 #include "host/ConsoleViewController.h"
 #include "host/HomeViewController.h"
 
@@ -17,6 +19,14 @@ void registerMainStoryboard(platform::ScreenFactory &storyboard, AppDelegate &ap
     storyboard.add(QStringLiteral("SettingsViewController"), [&app] {
         return std::make_unique<config::SettingsViewController>(app.screenEnvironment, app.refToSettings,
                                                                 app.settingsServices);
+    });
+    storyboard.add(QStringLiteral("PermissionsViewController"), [&app] {
+        return std::make_unique<config::PermissionsViewController>(app.screenEnvironment,
+                                                                   app.refToPermissions, app.settingsServices);
+    });
+    storyboard.add(QStringLiteral("addPermissionGroupViewController"), [&app] {
+        return std::make_unique<config::addPermissionGroupViewController>(
+            app.screenEnvironment, app.refToaddPermissionGroup, app.settingsServices);
     });
     storyboard.add(QStringLiteral("ConsoleViewController"), [&app] {
         return std::make_unique<host::ConsoleViewController>(app.screenEnvironment, app.refToConsole,

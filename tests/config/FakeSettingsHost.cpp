@@ -38,6 +38,13 @@ FakeSettingsHost::FakeSettingsHost()
     m_store.loadConfig();
 }
 
+void FakeSettingsHost::loadCoreInfo(const QJsonObject &info)
+{
+    writeDocument(QStringLiteral("2.bin"),
+                  store::EncryptedData::encrypt(QJsonDocument(info).toJson(), password).value());
+    m_store.loadConfig();
+}
+
 void FakeSettingsHost::getFriends(std::function<void()> success, std::function<void()> failure)
 {
     if (!friendsLoadSucceeds) {

@@ -48,6 +48,8 @@ public:
     // Stores a configuration with the given values under its name and saves.
     store::ServerConfigurationPtr addConfiguration(const QString &name, QJsonObject values);
     QStringList listedNames() const;
+    // Writes "2.bin" with this core information and loads the store again.
+    void loadCoreInfo(const QJsonObject &info);
     QStringList alertTitles() const;
 
     int state = 0;
