@@ -2,6 +2,7 @@
 
 #include "app/ConsoleServices.h"
 #include "app/FriendsData.h"
+#include "app/FriendsServices.h"
 #include "app/HomeServices.h"
 #include "app/SettingsServices.h"
 #include "app/SharedScreenEnvironment.h"
@@ -43,6 +44,9 @@ namespace vq::config {
 class PermissionsViewController;
 class SettingsViewController;
 class addPermissionGroupViewController;
+}
+namespace vq::online {
+class ManageFriendsViewController;
 }
 
 namespace vq::app {
@@ -128,12 +132,14 @@ public:
     // Screen registry: each entry holds the live screen of its class, or null.
     QPointer<host::HomeViewController> refToHome;
     QPointer<host::ConsoleViewController> refToConsole;
+    QPointer<online::ManageFriendsViewController> refToManageFriends;
 
     // What the screens of the subsystems reach of the shared state and the central controller.
     SharedScreenEnvironment screenEnvironment{*this};
     HomeServices homeServices{*this};
     ConsoleServices consoleServices{*this};
     SettingsServices settingsServices{*this};
+    FriendsServices friendsServices{*this};
 };
 
 } // namespace vq::app

@@ -6,6 +6,7 @@
 #include "config/addPermissionGroupViewController.h"
 #include "host/ConsoleViewController.h"
 #include "host/HomeViewController.h"
+#include "online/ManageFriendsViewController.h"
 
 namespace vq::app {
 
@@ -31,6 +32,10 @@ void registerMainStoryboard(platform::ScreenFactory &storyboard, AppDelegate &ap
     storyboard.add(QStringLiteral("ConsoleViewController"), [&app] {
         return std::make_unique<host::ConsoleViewController>(app.screenEnvironment, app.refToConsole,
                                                              app.consoleServices);
+    });
+    storyboard.add(QStringLiteral("ManageFriendsViewController"), [&app] {
+        return std::make_unique<online::ManageFriendsViewController>(app.screenEnvironment, app.refToManageFriends,
+                                                                     app.friendsServices);
     });
 }
 

@@ -32,6 +32,10 @@ class Keychain;
 class SignInClient;
 }
 
+namespace vq::online {
+class ManageFriendsViewController;
+}
+
 namespace vq::app {
 
 class ServerControl;
@@ -153,12 +157,14 @@ public:
     // The server's run and its state; made once the view has loaded.
     ServerControl &serverControl();
 
+    // --- Friends (tabViewController_friends.cpp) ---
+    void showManageFriends() override;
+    void showFriendRequests() override;
+
     // --- Not built yet (tabViewController_pending.cpp): each subsystem moves its methods into
     // its own tabViewController_<subsystem>.cpp ---
     void applicationWentBackground();
     void applicationBecameActive();
-    void showManageFriends() override;
-    void showFriendRequests() override;
     // The core information's "list_version".
     QString listVersion() override;
     // A "+" line of the hosted program: an internal command for the app.
@@ -206,6 +212,9 @@ private:
     // Start-up steps not built yet (tabViewController_pending.cpp).
     void setUpKeepAlive();
     void registerUserNotificationSettings();
+
+    // tabViewController_friends.cpp
+    void presentManageFriends(std::function<void(online::ManageFriendsViewController &)> showTab);
 
     // tabViewController_signIn.cpp
     void setUpSignIn();

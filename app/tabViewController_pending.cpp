@@ -30,12 +30,6 @@ void tabViewController::applicationBecameActive()
 // Internal commands of the hosted program.
 void tabViewController::runInternalCommand(const QString &) { notBuiltYet("runInternalCommand"); }
 
-// Friends screen (on its Friends tab).
-void tabViewController::showManageFriends() { notBuiltYet("showManageFriends"); }
-
-// Friends screen (on its Requests tab).
-void tabViewController::showFriendRequests() { notBuiltYet("showFriendRequests"); }
-
 // Push notifications.
 void tabViewController::registerUserNotificationSettings()
 {

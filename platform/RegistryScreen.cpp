@@ -18,14 +18,15 @@ void RegistryScreen::viewDidLoad()
 
 void RegistryScreen::viewWillAppear()
 {
-    environment.setPushedView(false);
+    if (!m_modal)
+        environment.setPushedView(false);
     setTitleView(environment.statusTitleView());
 }
 
 void RegistryScreen::viewWillDisappear()
 {
     // Decided before the next screen comes on screen and clears the flag.
-    m_leavingForGood = !environment.pushedView();
+    m_leavingForGood = m_modal || !environment.pushedView();
 }
 
 void RegistryScreen::viewDidDisappear()

@@ -41,6 +41,10 @@ protected:
     // Leaving the screen for good: drop timers, connections and other observers here.
     virtual void stopObservers() {}
 
+    // For modal screens that neither clear nor test `pushedView`: they leave for good at every
+    // disappearance. Call once, in the constructor.
+    void leaveOnEveryDisappearance() { m_modal = true; }
+
     void pushChild(std::unique_ptr<Screen> child, bool animated);
     void presentChild(std::unique_ptr<Screen> child, bool animated, std::function<void()> completion = {});
 
@@ -49,6 +53,7 @@ protected:
 private:
     std::function<void(bool registered)> m_setEntry;
     bool m_leavingForGood = false;
+    bool m_modal = false;
 };
 
 } // namespace vq::platform

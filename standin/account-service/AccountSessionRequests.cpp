@@ -80,6 +80,16 @@ void AccountSessionRequests::setFriends(const QString &playerId, const QJsonObje
     m_friends.insert(playerId, lists);
 }
 
+QStringList AccountSessionRequests::players() const
+{
+    QStringList ids = m_nicknames.keys();
+    for (const QString &id : m_profiles.keys()) {
+        if (!m_nicknames.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
 QJsonObject AccountSessionRequests::friendRecord(const QString &playerId, const QString &nickname)
 {
     return {{QStringLiteral("playerId"), playerId},

@@ -28,6 +28,8 @@ public:
 
     // The profile that the last "get_nick" or "set_nick" of the account carried.
     QJsonObject profile(const QString &playerId) const { return m_profiles.value(playerId); }
+    // Every account with a nickname or a profile.
+    QStringList players() const;
     const QStringList &signedOutPlayers() const { return m_signedOut; }
 
 private:

@@ -1,12 +1,13 @@
 // The stand-in account server as a program for the local run:
 //   varnoquill-standin-account [--settings PATH] [--core-folder DIR --core-version V
-//                              [--core-message TEXT]]
+//                              [--core-message TEXT]] [--outbox DIR]
 // It serves the maker's settings' apiHost ("127.0.0.1" or "127.0.0.1:port") over HTTPS with a
 // certificate of a test CA made fresh for this run, and writes that CA to the settings'
 // apiCaCertificateFile, so that the app trusts this run's server and nothing else.
 #include "platform/MakerSettings.h"
 #include "standin/account-service/AccountService.h"
 #include "standin/account-service/AccountSessionRequests.h"
+#include "standin/account-service/FriendsModel.h"
 #include "standin/relay-server/RelayAccountHandlers.h"
 #include "standin/relay-server/StandInRelay.h"
 #include "store/MakerServersContract.h"
@@ -51,7 +52,10 @@ int main(int argc, char **argv)
     const QCommandLineOption coreMessage(QStringLiteral("core-message"),
                                          QStringLiteral("Content-Message of the update."),
                                          QStringLiteral("text"));
-    parser.addOptions({settingsOption, coreFolder, coreVersion, coreMessage});
+    const QCommandLineOption outbox(QStringLiteral("outbox"),
+                                    QStringLiteral("Folder of the invitation e-mails sent."),
+                                    QStringLiteral("folder"));
+    parser.addOptions({settingsOption, coreFolder, coreVersion, coreMessage, outbox});
     parser.process(application);
 
     QString error;
@@ -70,6 +74,8 @@ int main(int argc, char **argv)
     const vq::standin::AccountSessionRequests signInRequests(service);
     vq::standin::WorldCatalogue worldCatalogue(service, settings->worldChallengeSalt(),
                                                vq::standin::builtSampleWorldsFolder());
+    vq::standin::FriendsModel friends(service, signInRequests);
+    friends.setOutbox(parser.value(outbox));
     if (parser.isSet(coreFolder))
         service.setCoreUpdate({parser.value(coreFolder), parser.value(coreVersion),
                                parser.value(coreMessage)});

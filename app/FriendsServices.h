@@ -1,0 +1,34 @@
+#pragma once
+
+#include "online/FriendsHost.h"
+
+namespace vq::app {
+
+class AppDelegate;
+
+// The friends screens' view of the shared state and the central controller. Requests and loads
+// do nothing while there is no central controller.
+class FriendsServices : public online::FriendsHost
+{
+public:
+    explicit FriendsServices(AppDelegate &app);
+
+    QString signedInUserId() override;
+    QString profileName() override;
+    QString profileEmail() override;
+    QJsonObject friendsData() override;
+    void getFriends(std::function<void()> success, std::function<void()> failure) override;
+    void sendServerRequest(const QString &name, store::AccountApiClient::Parameters parameters,
+                           store::AccountApiClient::Completion completion) override;
+    QString peopleServiceHost() override;
+    QString accessToken() override;
+    void showAlert(const QString &title, const QString &message) override;
+    void connectionError() override;
+    void showLoader(platform::Screen *over) override;
+    void hideLoader() override;
+
+private:
+    AppDelegate &app;
+};
+
+} // namespace vq::app
