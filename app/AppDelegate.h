@@ -4,6 +4,7 @@
 #include "app/FriendsData.h"
 #include "app/FriendsServices.h"
 #include "app/HomeServices.h"
+#include "app/PluginsServices.h"
 #include "app/SettingsServices.h"
 #include "app/SharedScreenEnvironment.h"
 #include "host/Chromule.h"
@@ -42,6 +43,7 @@ class HomeViewController;
 
 namespace vq::config {
 class PermissionsViewController;
+class PluginsConfigViewController;
 class SettingsViewController;
 class addPermissionGroupViewController;
 }
@@ -113,6 +115,7 @@ public:
     QPointer<config::SettingsViewController> refToSettings;
     QPointer<config::PermissionsViewController> refToPermissions;
     QPointer<config::addPermissionGroupViewController> refToaddPermissionGroup;
+    QPointer<config::PluginsConfigViewController> refToPluginsConfig;
 
     // Worlds.
     QJsonObject popupWorldDict;
@@ -140,6 +143,7 @@ public:
     ConsoleServices consoleServices{*this};
     SettingsServices settingsServices{*this};
     FriendsServices friendsServices{*this};
+    PluginsServices pluginsServices{*this};
 };
 
 } // namespace vq::app

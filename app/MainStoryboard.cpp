@@ -2,8 +2,10 @@
 
 #include "app/AppDelegate.h"
 #include "config/PermissionsViewController.h"
+#include "config/PluginsConfigViewController.h"
 #include "config/SettingsViewController.h"
 #include "config/addPermissionGroupViewController.h"
+#include "config/fileEditConfigViewController.h"
 #include "host/ConsoleViewController.h"
 #include "host/HomeViewController.h"
 #include "online/ManageFriendsViewController.h"
@@ -28,6 +30,13 @@ void registerMainStoryboard(platform::ScreenFactory &storyboard, AppDelegate &ap
     storyboard.add(QStringLiteral("addPermissionGroupViewController"), [&app] {
         return std::make_unique<config::addPermissionGroupViewController>(
             app.screenEnvironment, app.refToaddPermissionGroup, app.settingsServices);
+    });
+    storyboard.add(QStringLiteral("PluginsConfigViewController"), [&app] {
+        return std::make_unique<config::PluginsConfigViewController>(app.screenEnvironment, app.refToPluginsConfig,
+                                                                     app.pluginsServices);
+    });
+    storyboard.add(QStringLiteral("fileEditConfigViewController"), [&app] {
+        return std::make_unique<config::fileEditConfigViewController>(app.screenEnvironment, app.pluginsServices);
     });
     storyboard.add(QStringLiteral("ConsoleViewController"), [&app] {
         return std::make_unique<host::ConsoleViewController>(app.screenEnvironment, app.refToConsole,

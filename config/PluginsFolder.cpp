@@ -36,6 +36,15 @@ QString pluginNames::filtered(const QString &typed)
     return name;
 }
 
+QString pluginsFolderPath(const QString &documentsPath, const QString &configDirectory)
+{
+    const QString documents = QDir::cleanPath(documentsPath);
+    const QString folder = QDir::cleanPath(documents + QLatin1Char('/') + configDirectory);
+    if (documentsPath.isEmpty() || configDirectory.isEmpty() || !folder.startsWith(documents + QLatin1Char('/')))
+        return {};
+    return folder + QStringLiteral("/plugins");
+}
+
 QList<PluginEntry> listPluginsFolder(const QString &path, bool atRoot)
 {
     QList<PluginEntry> rows;

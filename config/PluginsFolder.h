@@ -35,6 +35,10 @@ QString filtered(const QString &typed);
 
 } // namespace pluginNames
 
+// The "plugins" folder in a configuration's own folder (`_config_directory`, relative to the
+// documents folder); empty when the configuration has none or it leads outside the documents.
+QString pluginsFolderPath(const QString &documentsPath, const QString &configDirectory);
+
 // The rows of one folder, read from the disk: the back row below the plugins folder, then the
 // folders, the text files and the binary files, each group in the locale's case-insensitive
 // order. A folder that is missing, unreadable or not a real folder has no entries. Reads every

@@ -5,6 +5,8 @@
 #include "config/HostingBadges.h"
 #include "config/SettingsHost.h"
 #include "platform/NavigationStack.h"
+#include "platform/ScreenFactory.h"
+#include "platform/TableView.h"
 #include "platform/ScreenEnvironment.h"
 
 #include <QBoxLayout>
@@ -13,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSettings>
 #include <QToolButton>
 
@@ -58,29 +59,18 @@ SettingsViewController::~SettingsViewController() = default;
 
 QWidget *SettingsViewController::loadView()
 {
-    auto *table = new QScrollArea;
-    table->setWidgetResizable(true);
-    table->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto *intro = new QLabel(introText, content);
+    auto *table = new platform::TableView;
+    auto *intro = new QLabel(introText);
     intro->setWordWrap(true);
     intro->setContentsMargins(15, 20, 15, 20);
     intro->setFont(QFont(QStringLiteral("Helvetica"), 14));
-    column->addWidget(intro);
-    auto *header = new QLabel(QStringLiteral("Hosting Configurations"), content);
+    table->addHeaderView(intro);
+    auto *header = new QLabel(QStringLiteral("Hosting Configurations"));
     header->setFixedHeight(30);
     header->setContentsMargins(15, 0, 15, 0);
     header->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 15pt;").arg(accentGreen));
-    column->addWidget(header);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(1);
-    column->addLayout(m_rows);
-    column->addStretch(1);
-    table->setWidget(content);
+    table->addHeaderView(header);
+    m_rows = table->rows();
     return table;
 }
 
@@ -240,6 +230,17 @@ void SettingsViewController::editConfig(const QString &name)
     presentChild(m_editor->makeScreen(), true);
 }
 
+void SettingsViewController::editPluginConfigs(const QString &name)
+{
+    m_host.setEditingConfig(m_host.configStore().configuration(name));
+    // A browser is registered only while it is on screen, covering this list: each one opened
+    // from here is new.
+    std::unique_ptr<platform::Screen> browser =
+        environment.storyboard().create(QStringLiteral("PluginsConfigViewController"));
+    if (browser)
+        presentChild(std::make_unique<platform::NavigationStack>(std::move(browser)), true);
+}
+
 void SettingsViewController::closeEditor(bool reload)
 {
     if (!m_editor)
@@ -264,10 +265,9 @@ void SettingsViewController::showNamePrompt(int tag, const QString &title, const
 void SettingsViewController::showMenu(const QString &name)
 {
     m_menuName = name;
-    // "Edit Plugin Configs" joins the menu with the plugins browser.
     auto *menu = new platform::Alert(name, QString(), this, QStringLiteral("Cancel"),
-                                     {QStringLiteral("Edit"), QStringLiteral("Rename"),
-                                      QStringLiteral("Clone"), QStringLiteral("Delete")});
+                                     {QStringLiteral("Edit"), QStringLiteral("Rename"), QStringLiteral("Clone"),
+                                      QStringLiteral("Delete"), QStringLiteral("Edit Plugin Configs")});
     menu->setTag(MenuTag);
     menu->present();
 }
@@ -313,6 +313,8 @@ void SettingsViewController::alertViewClickedButtonAtIndex(platform::Alert &aler
                 this, QStringLiteral("Cancel"), {QStringLiteral("OK")});
             confirm->setTag(DeleteTag);
             confirm->present();
+        } else if (buttonIndex == 5) {
+            editPluginConfigs(m_menuName);
         }
         break;
     case RenameTag:

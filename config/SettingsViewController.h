@@ -71,6 +71,7 @@ private:
     void cloneConfiguration(const QString &from, const QString &to);
     void deleteConfiguration(const QString &name);
     void closeEditor(bool reloadList);
+    void editPluginConfigs(const QString &name);
 
     SettingsHost &m_host;
     std::unique_ptr<QSettings> m_mirror;

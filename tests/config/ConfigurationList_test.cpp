@@ -129,7 +129,8 @@ TEST_F(ConfigurationListTest, WhileTheServerRunsTheSelectionStaysAndOnlyOtherCon
     EXPECT_FALSE(alert("Beta"));
     list.editHostingCellClick(0);
     ASSERT_TRUE(alert("Alpha"));
-    EXPECT_EQ(alert("Alpha")->buttonTitles(), (QStringList{"Cancel", "Edit", "Rename", "Clone", "Delete"}));
+    EXPECT_EQ(alert("Alpha")->buttonTitles(),
+              (QStringList{"Cancel", "Edit", "Rename", "Clone", "Delete", "Edit Plugin Configs"}));
     answer("Alpha", QString(), 1);
     EXPECT_TRUE(list.editor());
 }
@@ -151,6 +152,21 @@ TEST_F(ConfigurationListTest, TheSelectedRowIsDrawnGreen)
     const QColor plain = edgeColour(rows.at(markedRow == rows.begin() ? 1 : 0));
     EXPECT_GT(marked.green(), marked.red() + 40) << qPrintable(marked.name());
     EXPECT_LT(qAbs(plain.green() - plain.red()), 40) << qPrintable(plain.name());
+}
+
+TEST_F(ConfigurationListTest, EditPluginConfigsOpensTheBrowserOnThatConfiguration)
+{
+    addThree();
+    int browsersMade = 0;
+    screens.screens.add(QStringLiteral("PluginsConfigViewController"), [&browsersMade] {
+        ++browsersMade;
+        return std::make_unique<vq::platform::Screen>();
+    });
+    openMenuAction("Beta", 5);
+    EXPECT_EQ(host.editing, host.configStore().configuration("Beta")) << "the record itself";
+    EXPECT_EQ(browsersMade, 1);
+    ASSERT_TRUE(list.presentedScreen());
+    EXPECT_TRUE(screens.pushed);
 }
 
 TEST(HostingBadges, ShowOnlyWhileSignedIn)

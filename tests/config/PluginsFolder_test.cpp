@@ -207,3 +207,24 @@ TEST(PluginsListing, AnswersOnlyTheLatestRequestOnTheMainThread)
     EXPECT_EQ(listed.at(0).at(0).value<QList<PluginEntry>>(), (QList<PluginEntry>{{Type::RootFolder, "a"}}));
     EXPECT_FALSE(listing.isListing());
 }
+
+TEST(PluginsFolderPath, StaysInsideTheDocumentsFolder)
+{
+    const struct
+    {
+        const char *configDirectory;
+        const char *path;
+    } cases[] = {
+        {"Config_17", "/docs/Config_17/plugins"},
+        {"", ""},
+        {".", ""},
+        {"..", ""},
+        {"../elsewhere", ""},
+        {"Config_1/../..", ""},
+        {"Config_1/../Config_2", "/docs/Config_2/plugins"},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(pluginsFolderPath(QStringLiteral("/docs/"), QString::fromUtf8(test.configDirectory)),
+                  QString::fromUtf8(test.path))
+            << test.configDirectory;
+}
