@@ -49,6 +49,7 @@ class addPermissionGroupViewController;
 }
 namespace vq::online {
 class ManageFriendsViewController;
+class addFriendsViewController;
 }
 
 namespace vq::app {
@@ -136,6 +137,7 @@ public:
     QPointer<host::HomeViewController> refToHome;
     QPointer<host::ConsoleViewController> refToConsole;
     QPointer<online::ManageFriendsViewController> refToManageFriends;
+    QPointer<online::addFriendsViewController> refToAddFriends;
 
     // What the screens of the subsystems reach of the shared state and the central controller.
     SharedScreenEnvironment screenEnvironment{*this};

@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/tabViewController.h"
+#include "config/ConfigurationEditor.h"
+#include "config/SettingsViewController.h"
 #include "platform/SignInClient.h"
 
 namespace vq::app {
@@ -73,6 +75,23 @@ void FriendsServices::hideLoader()
 {
     if (app.refToTab)
         app.refToTab->hideLoader();
+}
+
+store::ServerConfigurationPtr FriendsServices::editingConfig()
+{
+    return app.editingConfig;
+}
+
+bool FriendsServices::editingPrivateServer()
+{
+    const config::ConfigurationEditor *editor = app.refToSettings ? app.refToSettings->editor() : nullptr;
+    return editor && editor->editsPrivateServer();
+}
+
+void FriendsServices::updateFriendsCell()
+{
+    if (config::ConfigurationEditor *editor = app.refToSettings ? app.refToSettings->editor() : nullptr)
+        editor->updateFriendsCell();
 }
 
 } // namespace vq::app

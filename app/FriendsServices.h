@@ -1,14 +1,15 @@
 #pragma once
 
 #include "online/FriendsHost.h"
+#include "online/HostedFriendsHost.h"
 
 namespace vq::app {
 
 class AppDelegate;
 
-// The friends screens' view of the shared state and the central controller. Requests and loads
-// do nothing while there is no central controller.
-class FriendsServices : public online::FriendsHost
+// The friends screens' view of the shared state, the central controller and the configuration
+// editor. Requests and loads do nothing while there is no central controller.
+class FriendsServices : public online::FriendsHost, public online::HostedFriendsHost
 {
 public:
     explicit FriendsServices(AppDelegate &app);
@@ -26,6 +27,9 @@ public:
     void connectionError() override;
     void showLoader(platform::Screen *over) override;
     void hideLoader() override;
+    store::ServerConfigurationPtr editingConfig() override;
+    bool editingPrivateServer() override;
+    void updateFriendsCell() override;
 
 private:
     AppDelegate &app;

@@ -9,6 +9,7 @@
 #include "host/ConsoleViewController.h"
 #include "host/HomeViewController.h"
 #include "online/ManageFriendsViewController.h"
+#include "online/addFriendsViewController.h"
 
 namespace vq::app {
 
@@ -45,6 +46,10 @@ void registerMainStoryboard(platform::ScreenFactory &storyboard, AppDelegate &ap
     storyboard.add(QStringLiteral("ManageFriendsViewController"), [&app] {
         return std::make_unique<online::ManageFriendsViewController>(app.screenEnvironment, app.refToManageFriends,
                                                                      app.friendsServices);
+    });
+    storyboard.add(QStringLiteral("addFriendsViewController"), [&app] {
+        return std::make_unique<online::addFriendsViewController>(app.screenEnvironment, app.refToAddFriends,
+                                                                  app.friendsServices);
     });
 }
 

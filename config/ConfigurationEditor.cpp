@@ -239,6 +239,11 @@ void ConfigurationEditor::settingDidChange(const QString &key, const QVariant &v
     }
 }
 
+bool ConfigurationEditor::editsPrivateServer() const
+{
+    return m_mirror.value(isPrivate).toBool();
+}
+
 void ConfigurationEditor::updateFriendsCell()
 {
     if (!isSignedIn()) {
@@ -248,7 +253,7 @@ void ConfigurationEditor::updateFriendsCell()
     if (!m_mirror.value(hostingInternet).toBool())
         return;
     m_rows.setFriendsRow(EditorRows::friendsKey,
-                         onlineFriendsRowText(m_mirror.value(isPrivate).toBool(),
+                         onlineFriendsRowText(editsPrivateServer(),
                                               m_configuration->value(hostedFriends).toObject().size()),
                          true);
 }

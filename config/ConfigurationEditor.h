@@ -62,6 +62,8 @@ public:
     void showKey(const QString &key);
     void settingDidChange(const QString &key, const QVariant &value);
 
+    // Whether the editor currently holds the server as private.
+    bool editsPrivateServer() const;
     void updateFriendsCell();
     void updateFriendsCell_ip();
     void friendsCell_tapPress();
