@@ -8,6 +8,20 @@ namespace vq::app {
 
 namespace fileTree = platform::fileTree;
 
+namespace {
+
+// Replacing a destination that holds the source, or lies inside it, would delete the source
+// before it is copied.
+bool overlap(const QString &source, const QString &destination)
+{
+    const auto holds = [](const QString &outer, const QString &inner) {
+        return inner == outer || inner.startsWith(outer + QLatin1Char('/'));
+    };
+    return holds(source, destination) || holds(destination, source);
+}
+
+} // namespace
+
 DocumentFiles::DocumentFiles(QString documentsPath)
     : m_documentsPath(QDir::cleanPath(std::move(documentsPath)))
 {
@@ -32,7 +46,7 @@ QString DocumentFiles::copyToDocuments(const QString &name, const QString &prefi
 {
     const QString source = entryPath(name);
     const QString destination = entryPath(prefix + name);
-    if (source.isNull() || destination.isNull())
+    if (source.isNull() || destination.isNull() || overlap(source, destination))
         return destination;
     if (fileTree::exists(destination)) {
         if (!overwrite)
@@ -47,7 +61,7 @@ bool DocumentFiles::copyDirectory(const QString &from, const QString &to) const
 {
     const QString source = entryPath(from);
     const QString destination = entryPath(to);
-    if (source.isNull() || destination.isNull())
+    if (source.isNull() || destination.isNull() || overlap(source, destination))
         return false;
     if (fileTree::exists(destination))
         fileTree::remove(destination);
@@ -58,7 +72,8 @@ bool DocumentFiles::moveDirectory(const QString &from, const QString &to) const
 {
     const QString source = entryPath(from);
     const QString destination = entryPath(to);
-    if (source.isNull() || destination.isNull() || !fileTree::exists(source))
+    if (source.isNull() || destination.isNull() || overlap(source, destination)
+        || !fileTree::exists(source))
         return false;
     if (fileTree::exists(destination))
         fileTree::remove(destination);

@@ -176,9 +176,11 @@ void ConfigurationEditor::done()
     }
     editorMirror::readBack(m_mirror, m_rows.descriptionText(), values);
 
-    const QString stamp = timeStamp(QDateTime::currentSecsSinceEpoch());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const bool needsFolder = !values.contains(configDirectory);
+    const QString stamp = needsFolder ? freeFolderTimeStamp(now, m_host.configStore()) : timeStamp(now);
     values.insert(ts, stamp);
-    if (!values.contains(configDirectory)) {
+    if (needsFolder) {
         values.insert(configDirectory, configDirectoryFor(stamp));
         m_host.createDirectory(configDirectoryFor(stamp));
     }

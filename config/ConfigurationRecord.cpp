@@ -1,8 +1,11 @@
 #include "config/ConfigurationRecord.h"
 
 #include "host/RunFiles.h"
+#include "store/ConfigStore.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace vq::config {
 
@@ -62,6 +65,19 @@ QString timeStamp(qint64 unixSeconds)
 QString configDirectoryFor(const QString &ts)
 {
     return QStringLiteral("Config_%1").arg(ts);
+}
+
+QString freeFolderTimeStamp(qint64 unixSeconds, const store::ConfigStore &store)
+{
+    const auto inUse = [&store](const QString &folder) {
+        const auto &configurations = store.hostingConfig();
+        return std::any_of(configurations.begin(), configurations.end(), [&folder](const auto &record) {
+            return record->value(configKeys::configDirectory).toString() == folder;
+        });
+    };
+    while (inUse(configDirectoryFor(timeStamp(unixSeconds))))
+        ++unixSeconds;
+    return timeStamp(unixSeconds);
 }
 
 } // namespace vq::config

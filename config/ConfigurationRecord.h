@@ -4,6 +4,10 @@
 #include <QJsonValue>
 #include <QString>
 
+namespace vq::store {
+class ConfigStore;
+}
+
 namespace vq::config {
 
 // The keys of a server configuration that the app's screens use. Keys beginning with "_"
@@ -65,5 +69,9 @@ QString listSubtitle(const QJsonObject &configuration);
 // "%d" of a Unix time in seconds, and the folder "Config_<ts>" named after it.
 QString timeStamp(qint64 unixSeconds);
 QString configDirectoryFor(const QString &ts);
+// The time stamp of a configuration given a folder of its own now: the first second from
+// `unixSeconds` on whose folder no stored configuration uses, so two configurations made within
+// one second never share (and overwrite) one folder.
+QString freeFolderTimeStamp(qint64 unixSeconds, const store::ConfigStore &store);
 
 } // namespace vq::config

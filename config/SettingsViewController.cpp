@@ -372,7 +372,7 @@ void SettingsViewController::cloneConfiguration(const QString &from, const QStri
 {
     const store::ServerConfigurationPtr source = m_host.configStore().configuration(from);
     QJsonObject values = source->values(); // a value copy, nested objects included
-    const QString stamp = timeStamp(QDateTime::currentSecsSinceEpoch());
+    const QString stamp = freeFolderTimeStamp(QDateTime::currentSecsSinceEpoch(), m_host.configStore());
     values.insert(configKeys::name, to);
     values.insert(configKeys::ts, stamp);
     values.insert(configKeys::configDirectory, configDirectoryFor(stamp));

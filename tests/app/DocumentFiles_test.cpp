@@ -136,6 +136,23 @@ TEST_F(DocumentFilesTest, TheDocumentsFolderItselfIsNeverDeletedCopiedOrMoved)
     EXPECT_TRUE(files.createDirectory("")) << "the folder exists, and making it again harms nothing";
 }
 
+TEST_F(DocumentFilesTest, AFolderIsNeverCopiedOrMovedOntoItselfOrWhereItLies)
+{
+    write("Config_1/plugins/a.yml", "a");
+    const struct { QString from, to; } overlapping[] = {
+        {"Config_1", "Config_1"}, {"Config_1", "./Config_1"}, {"Config_1", "Config_1/plugins"},
+        {"Config_1/plugins", "Config_1"}, {"Config_1/plugins/a.yml", "Config_1/plugins/a.yml"}};
+    for (const auto &[from, to] : overlapping) {
+        EXPECT_FALSE(files.copyDirectory(from, to)) << qPrintable(from + " -> " + to);
+        EXPECT_FALSE(files.moveDirectory(from, to)) << qPrintable(from + " -> " + to);
+        EXPECT_EQ(read("Config_1/plugins/a.yml"), "a") << qPrintable(from + " -> " + to);
+    }
+    files.copyToDocuments("Config_1", "", true);
+    EXPECT_EQ(read("Config_1/plugins/a.yml"), "a");
+    EXPECT_TRUE(files.copyDirectory("Config_1", "Config_10")) << "a shared prefix is no overlap";
+    EXPECT_EQ(read("Config_10/plugins/a.yml"), "a");
+}
+
 TEST(HexRendering, TwoUppercaseDigitsPerByte)
 {
     const std::pair<QByteArray, QString> cases[] = {

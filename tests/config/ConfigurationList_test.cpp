@@ -2,10 +2,12 @@
 #include "config/HostingBadges.h"
 #include "tests/config/ScreenFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 
 #include <algorithm>
 
@@ -133,6 +135,26 @@ TEST_F(ConfigurationListTest, WhileTheServerRunsTheSelectionStaysAndOnlyOtherCon
               (QStringList{"Cancel", "Edit", "Rename", "Clone", "Delete", "Edit Plugin Configs"}));
     answer("Alpha", QString(), 1);
     EXPECT_TRUE(list.editor());
+}
+
+TEST_F(ConfigurationListTest, ClonesMadeWithinOneSecondEachGetAFolderOfTheirOwn)
+{
+    // The source was made this very second, so its folder is the one a clone would be named by.
+    const QString now = QString::number(QDateTime::currentSecsSinceEpoch());
+    host.addConfiguration("Fresh", {{"_ts", now}, {"_config_directory", "Config_" + now}});
+    host.writeDocument("Config_" + now + "/plugins/x.yml", "x");
+    list.reloadList();
+
+    for (const QString &name : {QStringLiteral("Copy1"), QStringLiteral("Copy2")}) {
+        openMenuAction("Fresh", 3);
+        answer("Clone Configuration", name, 1);
+    }
+    const QStringList folders{host.configStore().configuration("Fresh")->value("_config_directory").toString(),
+                              host.configStore().configuration("Copy1")->value("_config_directory").toString(),
+                              host.configStore().configuration("Copy2")->value("_config_directory").toString()};
+    EXPECT_EQ(QSet<QString>(folders.begin(), folders.end()).size(), 3) << qPrintable(folders.join(' '));
+    for (const QString &folder : folders)
+        EXPECT_TRUE(QFile::exists(host.documentFile(folder + "/plugins/x.yml"))) << qPrintable(folder);
 }
 
 TEST_F(ConfigurationListTest, TheSelectedRowIsDrawnGreen)
