@@ -4,6 +4,7 @@
 // without the flood is the baseline.
 #include "app/AppDelegate.h"
 #include "bench/console/SampleOutput.h"
+#include "bench/support/EventLoopProbe.h"
 #include "host/Chromule.h"
 #include "host/ConsoleViewController.h"
 #include "host/ProcessLoad.h"
@@ -16,9 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,43 +32,6 @@ using namespace vq::host;
 constexpr int linesPerSecond = 10000;
 constexpr auto floodDuration = 10s;
 constexpr auto idleDuration = 3s;
-constexpr auto probeInterval = 5ms;
-
-struct Delays
-{
-    double worstMs = 0;
-    double p99Ms = 0;
-};
-
-// How late a repeating timer fires, over a span of the event loop's life.
-Delays probeEventLoop(std::chrono::milliseconds duration, const std::function<bool()> &busy)
-{
-    std::vector<double> lateness;
-    QElapsedTimer clock;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(probeInterval);
-    qint64 previous = 0;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        lateness.push_back(std::max(0.0, double(now - previous) / 1e6
-                                             - double(probeInterval.count())));
-        previous = now;
-    });
-    clock.start();
-    probe.start();
-    while (clock.elapsed() < duration.count() || busy())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    probe.stop();
-    Delays delays;
-    if (lateness.empty())
-        return delays;
-    delays.worstMs = *std::max_element(lateness.begin(), lateness.end());
-    const auto p99 = lateness.begin() + qsizetype(double(lateness.size() - 1) * 0.99);
-    std::nth_element(lateness.begin(), p99, lateness.end());
-    delays.p99Ms = *p99;
-    return delays;
-}
 
 // The central controller's part, doing nothing but hand the console over.
 class QuietController : public ServerStateHost, public ServerOutputHost
@@ -129,7 +91,7 @@ int main(int argc, char **argv)
     window.show();
     QCoreApplication::processEvents();
 
-    const Delays idle = probeEventLoop(idleDuration, [] { return false; });
+    const vq::bench::EventLoopDelays idle = vq::bench::probeEventLoop(idleDuration, [] { return false; });
 
     std::atomic<qint64> posted{0};
     qint64 handled = 0;
@@ -152,7 +114,7 @@ int main(int argc, char **argv)
     });
     QElapsedTimer floodClock;
     floodClock.start();
-    const Delays flood = probeEventLoop(floodDuration, [&] {
+    const vq::bench::EventLoopDelays flood = vq::bench::probeEventLoop(floodDuration, [&] {
         return producing || handled < posted;
     });
     const double totalSeconds = double(floodClock.elapsed()) / 1000.0;
