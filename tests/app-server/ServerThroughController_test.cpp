@@ -2,12 +2,15 @@
 #include "app/MainStoryboard.h"
 #include "app/ServerControl.h"
 #include "app/tabViewController.h"
+#include "config/PermissionsViewController.h"
+#include "config/addPermissionGroupViewController.h"
 #include "host/ConsoleViewController.h"
 #include "host/HostedProgramContract.h"
 #include "host/ServerStateMachine.h"
 #include "platform/AlertPresenter.h"
 #include "platform/Keychain.h"
 #include "platform/MainWindow.h"
+#include "platform/NavigationStack.h"
 #include "platform/NetworkInterfaces.h"
 #include "standin/account-service/AccountService.h"
 #include "standin/hosted-program/CorePacker.h"
@@ -17,9 +20,12 @@
 #include "store/ServerConfiguration.h"
 #include "standin/settings/MakerSettingsWriter.h"
 #include "tests/support/MachineWidePortLock.h"
+#include "tests/support/SamplePlayer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCheckBox>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -91,7 +97,8 @@ protected:
     }
 
     // Start-up through to STOPPED with the given settings; the console tab comes on screen.
-    void launch(double worldGenerationSeconds = 0)
+    // With `coreVersion`, the core information of the sample program is packed and loaded too.
+    void launch(double worldGenerationSeconds = 0, std::optional<QString> coreVersion = std::nullopt)
     {
         m_settings = platform::MakerSettings::fromValues(m_values);
         app::registerMainStoryboard(m_app.mainStoryboard, m_app);
@@ -106,6 +113,7 @@ protected:
         standin::CorePackOptions options;
         options.dataFilePassword = m_settings.dataFilePassword();
         options.worldGenerationSeconds = worldGenerationSeconds;
+        options.coreVersion = coreVersion;
         const auto digests = standin::packCoreFiles(m_folders.documentsPath(), options);
         ASSERT_TRUE(digests);
 
@@ -318,3 +326,85 @@ TEST_F(ServerThroughController, StartIsRefusedWithoutTunnelSignInOrConfiguration
 }
 
 } // namespace
+
+namespace {
+
+// The row of a command in the sample program's catalogue.
+qsizetype commandRow(const QJsonArray &catalogue, const QString &command)
+{
+    for (qsizetype row = 0; row < catalogue.size(); ++row) {
+        if (catalogue.at(row).toObject().value("cmd").toString() == command)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(ServerThroughController, AGroupEditedWhileTheServerRunsReachesItOnceAtDoneAndItsPlayersLoseTheCommand)
+{
+    launch(0, QStringLiteral("1"));
+    signIn();
+    selectConfiguration();
+
+    // The permissions tab: a new group "builders" that may use /say.
+    const QList<platform::Screen *> tabs = m_controller->screens();
+    const auto permissionsTab = std::find_if(tabs.begin(), tabs.end(), [](platform::Screen *tab) {
+        auto *stack = qobject_cast<platform::NavigationStack *>(tab);
+        return stack && qobject_cast<config::PermissionsViewController *>(stack->topScreen());
+    });
+    ASSERT_NE(permissionsTab, tabs.end());
+    m_controller->setSelectedIndex(int(permissionsTab - tabs.begin()));
+    ASSERT_TRUE(m_app.refToPermissions);
+    m_app.refToPermissions->newConfigClick();
+    Alert *prompt = AlertPresenter::instance().findAlert("New Permission Group");
+    ASSERT_TRUE(prompt);
+    prompt->typeText("Builders");
+    prompt->clickButton(1);
+    QPointer<config::addPermissionGroupViewController> editor = m_app.refToaddPermissionGroup;
+    ASSERT_TRUE(editor);
+    using Section = config::addPermissionGroupViewController::Section;
+    const qsizetype sayRow = commandRow(m_app.cmdsTextArray, "say");
+    ASSERT_GE(sayRow, 0);
+    for (const char *command : {"list", "say"})
+        editor->switchAt(Section::CommandsSection, commandRow(m_app.cmdsTextArray, command))->click();
+    editor->doneClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_app.refToPermissions.isNull(); }, 5000));
+
+    tapStatusDisplay();
+    ASSERT_TRUE(waitForLog("Done! The server is running"));
+    ASSERT_TRUE(waitForLog("permission groups: default, builders"));
+    test::SamplePlayer player;
+    const QString nickname = player.nickname();
+    ASSERT_TRUE(waitForLog("Connection started from"));
+    m_controller->sendConsoleCommand("sp " + nickname + " builders");
+    ASSERT_TRUE(waitForLog(nickname + " now has the permission group builders"));
+    player.command("say hello");
+    ASSERT_TRUE(waitForLog(nickname + " issued server command: /say hello"));
+
+    // While it runs, the owner takes /say from the group.
+    const auto updatesReceived = [this] {
+        return m_app.consoleText.text().count(QLatin1String("Host message +updatePermissions"));
+    };
+    const qsizetype updatesBefore = updatesReceived();
+    ASSERT_TRUE(m_app.refToPermissions);
+    m_app.refToPermissions->editHostingCellClick(1);
+    Alert *menu = AlertPresenter::instance().findAlert("builders");
+    ASSERT_TRUE(menu);
+    menu->clickButton(1);
+    editor = m_app.refToaddPermissionGroup;
+    ASSERT_TRUE(editor);
+    QCheckBox *say = editor->switchAt(Section::CommandsSection, sayRow);
+    ASSERT_TRUE(say->isChecked());
+    say->click();
+    editor->doneClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updatesReceived() == updatesBefore + 1; }, waitMs));
+
+    player.command("say again");
+    ASSERT_TRUE(waitForLog(nickname + " was refused /say: not allowed in permission group builders"));
+    EXPECT_TRUE(player.hears("You do not have permission to use /say.", waitMs));
+    EXPECT_EQ(updatesReceived(), updatesBefore + 1) << "the groups reach the program once, at Done";
+    ASSERT_TRUE(m_app.refToPermissions);
+    EXPECT_EQ(m_app.refToPermissions->rowView(1)->findChild<QLabel *>("subtitle")->text(),
+              "1 command allowed.");
+}

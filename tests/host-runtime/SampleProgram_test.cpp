@@ -3,6 +3,7 @@
 #include "host/ServerLauncher.h"
 #include "standin/hosted-program/CorePacker.h"
 #include "tests/support/MachineWidePortLock.h"
+#include "tests/support/SamplePlayer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDeadlineTimer>
@@ -165,56 +166,20 @@ TEST_F(SampleProgramTest, RunsServesTheGameAndStopsOnCommand)
               "p9|Internet|griefing");
 }
 
-// A player on the game port: a connection start makes it known as "guest<port>"; text packets
-// carry its commands and the server's answers.
-class LocalPlayer
-{
-public:
-    LocalPlayer()
-    {
-        m_socket.bind(QHostAddress::LocalHost, 0);
-        send(QByteArray("\x05", 1) + QByteArray::fromHex("00ffff00fefefefefdfdfdfd12345678")
-             + QByteArray(8, '\0'));
-    }
-
-    QString nickname() const { return QStringLiteral("guest%1").arg(m_socket.localPort()); }
-    void command(const QByteArray &text) { send("\x09/" + text); }
-
-    // Waits for a text packet holding `text`.
-    bool hears(const QByteArray &text)
-    {
-        const QDeadlineTimer deadline(waitMs);
-        while (m_socket.hasPendingDatagrams() || m_socket.waitForReadyRead(int(deadline.remainingTime()))) {
-            const QByteArray datagram = m_socket.receiveDatagram().data();
-            if (datagram.startsWith('\x09') && datagram.contains(text))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    void send(const QByteArray &datagram)
-    {
-        m_socket.writeDatagram(datagram, QHostAddress::LocalHost, contract::gamePort);
-    }
-
-    QUdpSocket m_socket;
-};
-
 TEST_F(SampleProgramTest, PlayersMayUseOnlyTheCommandsOfTheirGroupAsTheHostLastSentThem)
 {
     permissionGroups = QStringLiteral(
         R"({"0":{"name":"default","perms":" list ","options":""},)"
         R"("7":{"name":"builders","perms":" list  say ","options":""}})");
     const auto whileRunning = [this] {
-        LocalPlayer player;
+        test::SamplePlayer player;
         ASSERT_TRUE(waitForText(QStringLiteral("Connection started from")));
         const QByteArray nickname = player.nickname().toUtf8();
 
         player.command("say hello");
         ASSERT_TRUE(waitForText(nickname + " was refused /say: not allowed in permission group default"))
             << chunks.join(QString()).toStdString();
-        EXPECT_TRUE(player.hears("You do not have permission to use /say."));
+        EXPECT_TRUE(player.hears("You do not have permission to use /say.", waitMs));
 
         sendCommand("sp " + nickname + " Builders");
         ASSERT_TRUE(waitForText(nickname + " now has the permission group builders"));
@@ -227,7 +192,7 @@ TEST_F(SampleProgramTest, PlayersMayUseOnlyTheCommandsOfTheirGroupAsTheHostLastS
         player.command("say again");
         EXPECT_TRUE(waitForText(nickname + " was refused /say: not allowed in permission group builders"));
         player.command("help");
-        EXPECT_TRUE(player.hears("Commands: help, list")) << "help is forced; say is gone";
+        EXPECT_TRUE(player.hears("Commands: help, list", waitMs)) << "help is forced; say is gone";
 
         sendCommand(R"(+updatePermissions|{"0":{"name":"default","perms":" say ","options":""}}|)");
         player.command("say back");
