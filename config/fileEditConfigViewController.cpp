@@ -14,6 +14,14 @@
 
 namespace vq::config {
 
+namespace {
+
+// The web engine shows pages given as text up to 2 MB: a larger file could never be shown,
+// so it is not even read.
+constexpr qint64 largestEditableFile = 2 * 1024 * 1024;
+
+} // namespace
+
 fileEditConfigViewController::fileEditConfigViewController(platform::ScreenEnvironment &environment,
                                                            PluginsHost &host, QObject *parent)
     : platform::Screen(parent), m_environment(environment), m_host(host)
@@ -48,7 +56,9 @@ void fileEditConfigViewController::viewWillAppear()
     m_path = m_host.fileEditPath();
     setTitle(QFileInfo(m_path).fileName());
     // The browser listed the file as text, but it may have changed since.
-    const std::optional<QByteArray> content = platform::fileEntries::readFile(m_path);
+    const std::optional<QByteArray> content = QFileInfo(m_path).size() <= largestEditableFile
+                                                  ? platform::fileEntries::readFile(m_path)
+                                                  : std::nullopt;
     const std::optional<QString> text = content ? platform::decodeStrictUtf8(*content) : std::nullopt;
     if (!text) {
         refuseFile();

@@ -185,12 +185,15 @@ TEST_F(FileEditorTest, TheRendererGoesWhenTheEditorCloses)
         << "the page's renderer process ends with the editor";
 }
 
-TEST_F(FileEditorTest, APageTooLargeForTheWebEngineIsRefusedWithoutWriting)
+TEST_F(FileEditorTest, TextTooLargeForThePageIsRefusedWithoutWriting)
 {
-    const QByteArray large = QByteArray("key: value\n").repeated(300000);
-    write(large);
-    present();
-    ASSERT_TRUE(waitUntilClosed());
-    EXPECT_TRUE(platform::AlertPresenter::instance().findAlert(QStringLiteral("Error:")));
-    EXPECT_EQ(read(), large);
+    // Below 2 MB as a file, above it once escaped into the page; then far above it.
+    for (const QByteArray &large : {QByteArray("\"\t\"/\n").repeated(380000), QByteArray(3 * 1024 * 1024, 'a')}) {
+        write(large);
+        present();
+        ASSERT_TRUE(waitUntilClosed());
+        EXPECT_TRUE(platform::AlertPresenter::instance().findAlert(QStringLiteral("Error:")));
+        EXPECT_EQ(read(), large);
+        platform::AlertPresenter::instance().findAlert(QStringLiteral("Error:"))->clickButton(0);
+    }
 }
