@@ -2,7 +2,9 @@
 #include "app/MainStoryboard.h"
 #include "app/tabViewController.h"
 #include "config/PickerPanel.h"
+#include "config/PluginsConfigViewController.h"
 #include "config/SettingsViewController.h"
+#include "config/fileEditConfigViewController.h"
 #include "host/ServerStartPath.h"
 #include "platform/AlertPresenter.h"
 #include "platform/MainWindow.h"
@@ -93,6 +95,20 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // Shows the settings tab and answers its list.
+    config::SettingsViewController *showSettingsTab()
+    {
+        const QList<platform::Screen *> tabs = controller->screens();
+        const auto settingsTab = std::find_if(tabs.begin(), tabs.end(), [](platform::Screen *tab) {
+            auto *stack = qobject_cast<platform::NavigationStack *>(tab);
+            return stack && qobject_cast<config::SettingsViewController *>(stack->topScreen());
+        });
+        if (settingsTab == tabs.end())
+            return nullptr;
+        controller->setSelectedIndex(int(settingsTab - tabs.begin()));
+        return app.refToSettings;
+    }
+
     QTemporaryDir userSettings;
     test::ScopedAppFolders folders;
     app::AppDelegate app;
@@ -114,14 +130,7 @@ TEST_F(NewOwnerWalkthrough, CreatesAConfigurationWithANewWorldSelectsItAndStarts
     app.localPlayer = platform::SignInUser{QStringLiteral("owner-1"), {}, {}, {}};
     app.isSignedIn = true;
 
-    const QList<platform::Screen *> tabs = controller->screens();
-    const auto settingsTab = std::find_if(tabs.begin(), tabs.end(), [](platform::Screen *tab) {
-        auto *stack = qobject_cast<platform::NavigationStack *>(tab);
-        return stack && qobject_cast<config::SettingsViewController *>(stack->topScreen());
-    });
-    ASSERT_NE(settingsTab, tabs.end());
-    controller->setSelectedIndex(int(settingsTab - tabs.begin()));
-    config::SettingsViewController *list = app.refToSettings;
+    config::SettingsViewController *list = showSettingsTab();
     ASSERT_TRUE(list);
 
     // "+", a name, OK.
@@ -166,4 +175,63 @@ TEST_F(NewOwnerWalkthrough, CreatesAConfigurationWithANewWorldSelectsItAndStarts
         EXPECT_TRUE(lines.contains(line)) << line;
     EXPECT_TRUE(QFileInfo(QDir(folders.documentsPath()).filePath("RUN/worlds/Home (Default)")).isDir());
     EXPECT_EQ(app.selectedConfig->value("_uid"), "owner-1");
+}
+
+TEST_F(NewOwnerWalkthrough, EditsAPluginsConfigurationFileFromTheConfigurationsGearMenu)
+{
+    ASSERT_TRUE(controller->loadConfig());
+    app.allConfig->insertConfiguration(
+        "Home", std::make_shared<store::ServerConfiguration>(
+                    QJsonObject{{"_name", "Home"}, {"_ts", "5"}, {"_config_directory", "Config_5"}}));
+    controller->saveConfig();
+    const QDir plugins(QDir(folders.documentsPath()).filePath("Config_5/plugins"));
+    ASSERT_TRUE(plugins.mkpath("Shop"));
+    QFile shopConfig(plugins.filePath("Shop/config.yml"));
+    ASSERT_TRUE(shopConfig.open(QIODevice::WriteOnly));
+    shopConfig.write("price: 10\n");
+    shopConfig.close();
+    config::SettingsViewController *list = showSettingsTab();
+    ASSERT_TRUE(list);
+    list->reloadList();
+
+    list->editHostingCellClick(0);
+    platform::AlertPresenter::instance().findAlert("Home")->clickButton(5);
+    QPointer<config::PluginsConfigViewController> browser = app.refToPluginsConfig;
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(app.editingConfig, app.allConfig->configuration("Home"));
+    const auto rowsShown = [&] { return !browser->isListing(); };
+    ASSERT_TRUE(QTest::qWaitFor(rowsShown, 5000));
+    const auto tap = [&](const QString &name) {
+        const QList<config::PluginEntry> &rows = browser->filesArray();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const config::PluginEntry &entry) {
+            return entry.name == name;
+        });
+        ASSERT_NE(row, rows.end()) << qPrintable(name);
+        qobject_cast<QAbstractButton *>(browser->rowView(int(row - rows.begin())))->click();
+    };
+    tap("Shop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->title() == "Plugins/Shop/" && rowsShown(); }, 5000));
+    tap("config.yml");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->presentedScreen() != nullptr; }, 5000));
+    auto *editorStack = qobject_cast<platform::NavigationStack *>(browser->presentedScreen());
+    ASSERT_TRUE(editorStack);
+    auto *fileEditor = qobject_cast<config::fileEditConfigViewController *>(editorStack->topScreen());
+    ASSERT_TRUE(fileEditor);
+    EXPECT_EQ(app.fileEditPath, plugins.filePath("Shop/config.yml"));
+    ASSERT_TRUE(QSignalSpy(fileEditor, &config::fileEditConfigViewController::pageLoaded).wait(30000));
+
+    std::optional<QString> edited;
+    fileEditor->webView()->evaluate("editor.setValue('price: 12\\n'); editor.getValue();",
+                                    [&edited](std::optional<QString> text) { edited = text; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited.has_value(); }, 10000));
+    qobject_cast<QAbstractButton *>(fileEditor->rightBarItem())->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser->presentedScreen(); }, 10000));
+    ASSERT_TRUE(shopConfig.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shopConfig.readAll(), "price: 12\n");
+    EXPECT_FALSE(app.pushedView) << "the browser clears the flag when the editor closes";
+
+    browser->backClick();
+    settle();
+    EXPECT_FALSE(app.refToPluginsConfig);
+    EXPECT_FALSE(list->presentedScreen());
 }
