@@ -172,6 +172,7 @@ void ServerControl::dismissProgressAlert()
 void ServerControl::serverStarting()
 {
     m_router.resetLastReportedPlayerCount();
+    m_controller.voiceHub().serverStarting();
 }
 
 void ServerControl::worldStart()

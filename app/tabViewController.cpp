@@ -62,7 +62,6 @@ void tabViewController::viewDidLoad()
     app.ANSIHelper = std::make_unique<host::Chromule>();
     app.isSignedIn = false;
     localPushToken = QString();
-    voiceNoticePayload = QByteArray(1, '\0');
     app.documentsDirPath = platform::AppPaths::documentsPath();
     for (const char *folder : {host::contract::downloadedWorldsFolder,
                                host::contract::runWorldsFolder, host::contract::runPluginsFolder})

@@ -9,10 +9,13 @@
 #include "host/CommandPort.h"
 #include "host/CoreFilesUpdate.h"
 #include "online/HostingRegistration.h"
+#include "online/InternalCommands.h"
 #include "online/RelaySession.h"
+#include "online/VoiceHub.h"
 #include "platform/Alert.h"
 #include "platform/Keychain.h"
 #include "platform/MakerSettings.h"
+#include "platform/MicrophonePermission.h"
 #include "platform/TabBarController.h"
 #include "platform/VpnManager.h"
 #include "store/AccountApiClient.h"
@@ -48,6 +51,8 @@ class tabViewController : public platform::TabBarController,
                           private AlertRoutes,
                           private online::RelayHost,
                           private online::HostingHost,
+                          private online::InternalCommandHost,
+                          private online::VoiceHubHost,
                           private NetworkConnectionController,
                           private AccountSessionHost
 {
@@ -135,6 +140,7 @@ public:
     // At each server start: the LAN discovery socket on the Wi-Fi broadcast address.
     void openLanDiscoverySocket();
     online::RelaySession &relaySession();
+    online::VoiceHub &voiceHub();
     bool internet_on = false;    // set at server start from the running configuration
     bool ip_internet_on = false;
 
@@ -167,12 +173,12 @@ public:
     void applicationBecameActive();
     // The core information's "list_version".
     QString listVersion() override;
+
+    // --- Internal commands and voice chat (tabViewController_voice.cpp) ---
     // A "+" line of the hosted program: an internal command for the app.
     void runInternalCommand(const QString &chunk);
 
     QString localPushToken;
-    QMutex ownerVolumeLock;
-    QByteArray voiceNoticePayload; // the one 0x00 byte of the VoiceOn and VoiceOff notices
 
 protected:
     void viewDidLoad() override;
@@ -203,7 +209,17 @@ private:
     bool onWifi() override;
     QString documentsPath() override;
     void sendHostingRequest(const QString &name, const QVariantMap &parameters,
-                            ReplyHandler onReply) override;
+                            online::HostingHost::ReplyHandler onReply) override;
+
+    // online::InternalCommandHost and online::VoiceHubHost (tabViewController_voice.cpp).
+    online::InternalCommands &internalCommands();
+    std::optional<QString> ownerUserId() override;
+    QString ownerNickname() override;
+    void sendPlayerRequest(const QString &name, const QVariantMap &parameters,
+                           online::InternalCommandHost::ReplyHandler onReply) override;
+    void requestMicrophonePermission(std::function<void(bool granted)> answer) override;
+    bool serverStarted() override;
+    void restartKeepAlivePlayer() override;
 
     // tabViewController.cpp
     void vpnPreferenceCheck(const QString &loadError);
@@ -263,6 +279,9 @@ private:
     std::unique_ptr<AccountSession> m_accountSession;
     std::unique_ptr<online::RelaySession> m_relaySession;     // made when first needed
     std::unique_ptr<online::HostingRegistration> m_hosting; // made with the relay session
+    std::unique_ptr<online::VoiceHub> m_voiceHub;           // made with the relay session
+    std::unique_ptr<online::InternalCommands> m_internalCommands; // made with the relay session
+    std::unique_ptr<platform::MicrophonePermission> m_microphonePermission; // made when first asked
     std::unique_ptr<CoreFilesHost> m_coreFilesHost;                       // made when first needed
     std::unique_ptr<host::CoreFilesUpdate> m_coreFilesUpdate;
     std::unique_ptr<ServerControl> m_serverControl; // made when first needed

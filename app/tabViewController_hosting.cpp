@@ -3,6 +3,7 @@
 #include "app/tabViewController.h"
 
 #include "platform/NetworkInterfaces.h"
+#include "platform/ThreadedVoiceUnit.h"
 #include "store/AccountApiClient.h"
 
 namespace vq::app {
@@ -17,6 +18,14 @@ online::RelaySession &tabViewController::relaySession()
                                   m_settings.relayControlPassword()},
             relayHost);
         m_hosting = std::make_unique<online::HostingRegistration>(hostingHost, *m_relaySession);
+        online::VoiceHubHost &voiceHost = *this;
+        m_voiceHub = std::make_unique<online::VoiceHub>(
+            voiceHost, *m_relaySession, std::make_unique<platform::ThreadedVoiceUnit>());
+        m_hosting->setVoice(m_voiceHub.get());
+        m_relaySession->setVoiceFrameReceiver(m_voiceHub.get());
+        online::InternalCommandHost &commandHost = *this;
+        m_internalCommands = std::make_unique<online::InternalCommands>(commandHost, *m_relaySession,
+                                                                        *m_voiceHub);
     }
     return *m_relaySession;
 }
@@ -126,7 +135,7 @@ QString tabViewController::documentsPath()
 }
 
 void tabViewController::sendHostingRequest(const QString &name, const QVariantMap &parameters,
-                                           ReplyHandler onReply)
+                                           online::HostingHost::ReplyHandler onReply)
 {
     accountApi().sendServerRequest(
         name, parameters,

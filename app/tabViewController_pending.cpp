@@ -27,8 +27,7 @@ void tabViewController::applicationBecameActive()
     connectVPN(0);
 }
 
-// Internal commands of the hosted program.
-void tabViewController::runInternalCommand(const QString &) { notBuiltYet("runInternalCommand"); }
+void tabViewController::restartKeepAlivePlayer() { notBuiltYet("restartKeepAlivePlayer"); }
 
 // Push notifications.
 void tabViewController::registerUserNotificationSettings()

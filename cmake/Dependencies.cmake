@@ -1,11 +1,12 @@
 # Every dependency comes from the machine's package registries (see scripts/setup).
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network HttpServer WebSockets
-             WebEngineWidgets Multimedia NetworkAuth Test)
+             WebEngineWidgets Multimedia NetworkAuth DBus Test)
 find_package(Qt6Keychain REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(WEBRTC_AUDIO_PROCESSING REQUIRED IMPORTED_TARGET webrtc-audio-processing)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/PlayerVoice.h"
 #include "platform/UdpSocket.h"
 
 #include <QObject>
@@ -70,6 +71,10 @@ public:
     std::atomic<bool> voiceOn = false;
     std::atomic<bool> voiceRequested = false;
     QString voiceStatus = QStringLiteral("Off");
+    PlayerVoice voice;
+
+    // How the player is named to others: its nickname, or its id while its identity has not come.
+    QString shownName() const { return m_nickname.value_or(m_pID); }
 
 private:
     const QString m_key;

@@ -294,12 +294,19 @@ std::shared_ptr<MCPlayer> RelaySession::getPlayerBySRVpID(const QString &pID) co
 
 void RelaySession::removeSocket(const QString &key)
 {
-    const auto player = m_players.take(key);
+    const auto player = m_players.find(key);
     if (!player)
         return;
     m_host.sendScriptMessage(removePlayerMessage(player->localPort()));
-    player->cancelRemoveTimer();
-    player->closeSocket();
+    dropPlayer(key);
+}
+
+void RelaySession::dropPlayer(const QString &key)
+{
+    if (const auto player = m_players.take(key)) {
+        player->cancelRemoveTimer();
+        player->closeSocket();
+    }
 }
 
 void RelaySession::removeSilentPlayers()

@@ -4,6 +4,7 @@
 #include "online/PlayerTable.h"
 #include "online/RelayLimits.h"
 #include "online/RelayPackets.h"
+#include "online/RelayPlayers.h"
 #include "online/RelaySenders.h"
 
 #include <QByteArray>
@@ -69,7 +70,7 @@ public:
 // socket each to the game server, the forwarding in both directions, hole punching, and the
 // pass-through of the device's own LAN discovery pings. Main thread only, but the audio
 // thread may walk srvPlayers().
-class RelaySession : public QObject
+class RelaySession : public QObject, public RelayPlayers
 {
     Q_OBJECT
 public:
@@ -99,12 +100,13 @@ public:
     // One datagram on the relay socket: the keep-alive without a player id, else game data or
     // a notice to that player, straight to it when it was hole-punched.
     void sendtoSRV(const std::optional<QString> &pID, const QByteArray &data,
-                   RelayPacketType type);
+                   RelayPacketType type) override;
     void sendToControlPort(const QString &message);
     void sendtoSRV_new(const QString &userId, const QByteArray &data);
 
-    PlayerTable<MCPlayer> &srvPlayers() { return m_players; }
-    std::shared_ptr<MCPlayer> getPlayerBySRVpID(const QString &pID) const;
+    PlayerTable<MCPlayer> &srvPlayers() override { return m_players; }
+    std::shared_ptr<MCPlayer> getPlayerBySRVpID(const QString &pID) const override;
+    void dropPlayer(const QString &key) override;
     // Closes every player socket and empties the table.
     void dropAllPlayers();
     // The removal timer's work: "+removePlayer" and the player gone, when the key still holds one.

@@ -130,7 +130,7 @@ protected:
     void selectConfiguration(bool internetHosting = false)
     {
         m_app.selectedConfig = std::make_shared<store::ServerConfiguration>(QJsonObject{
-            {"level-name", "Through the controller"},
+            {"level-name", "Through the controller (Default)"},
             {"_config_directory", "Config_1"},
             {"_hosting_modes_Internet", internetHosting ? 1 : 0}});
     }
