@@ -172,7 +172,8 @@ void SettingsViewController::markSelectedRow()
         const store::ServerConfigurationPtr record = m_host.configStore().configuration(row.name);
         const bool marked = selected && record && record->value(configKeys::name).toString() == selectedName;
         row.view->setProperty("marked", marked);
-        row.view->setStyleSheet(marked ? QStringLiteral("#configurationRow { background: rgba(0, 214, 43, 0.3); }")
+        // A push button in a window draws a style sheet background only with a border rule.
+        row.view->setStyleSheet(marked ? QStringLiteral("#configurationRow { background: rgba(0, 214, 43, 0.3); border: none; }")
                                        : QString());
     }
 }

@@ -160,6 +160,8 @@ TEST_F(ConfigurationListTest, ClonesMadeWithinOneSecondEachGetAFolderOfTheirOwn)
 TEST_F(ConfigurationListTest, TheSelectedRowIsDrawnGreen)
 {
     addThree();
+    list.view()->show();
+    settle();
     ASSERT_TRUE(list.tableViewWillSelectRow(1));
     settle();
     const QList<QPushButton *> rows = list.view()->findChildren<QPushButton *>("configurationRow");
