@@ -315,6 +315,9 @@ void Alert::fitToWindow()
     const int textHeight = m_text->heightForWidth(width - margins.left() - margins.right());
     m_textScroll->setFixedHeight(textHeight);
     const int excess = naturalHeight(width) - heightRoom;
+    // A text that fits never shows a scroll bar: one shown while the alert was still being laid
+    // out would narrow the text, make it taller than measured and so stay.
+    m_textScroll->setVerticalScrollBarPolicy(excess > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (excess > 0) {
         const int leastText = 2 * fontMetrics().lineSpacing();
         m_textScroll->setFixedHeight(std::max(leastText, textHeight - excess));

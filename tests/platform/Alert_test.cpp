@@ -190,6 +190,11 @@ TEST_F(AlertTest, FitsInsideItsWindowAndStaysOnScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QString longText = QStringLiteral("A message far longer than any window is high. ").repeated(80);
+    const QString someParagraphs =
+        QStringLiteral("Your server has started successfully :)\n\nTo join your server open the game, "
+                       "press PLAY and select the blue server at the top of the list.\n\nYou can "
+                       "send commands to your server through the game's chat window, OR from the "
+                       "console tab in this app.");
     struct Case
     {
         const char *name;
@@ -202,6 +207,8 @@ TEST_F(AlertTest, FitsInsideItsWindowAndStaysOnScreen)
          longText, true},
         {"phone window at the top left", QRect(screen.topLeft(), QSize(390, 844)),
          QStringLiteral("Please wait..."), false},
+        {"a few paragraphs with room to spare", QRect(screen.topLeft(), QSize(390, 560)),
+         someParagraphs, true},
         {"window mostly past the bottom right", QRect(screen.bottomRight() - QPoint(120, 90),
                                                       QSize(390, 844)),
          longText, false},
@@ -223,8 +230,8 @@ TEST_F(AlertTest, FitsInsideItsWindowAndStaysOnScreen)
         EXPECT_LE(placed.height(), c.window.height()) << c.name;
         EXPECT_TRUE(screen.contains(placed)) << c.name;
         if (c.insideWindow) {
-            EXPECT_TRUE(c.window.contains(placed)) << c.name;
-            EXPECT_LE((placed.center() - c.window.center()).manhattanLength(), 2) << c.name;
+            EXPECT_TRUE(window.geometry().contains(placed)) << c.name;
+            EXPECT_LE((placed.center() - window.geometry().center()).manhattanLength(), 2) << c.name;
         }
         const auto *text = alert->findChild<QScrollArea *>();
         ASSERT_TRUE(text);
