@@ -7,6 +7,7 @@
 #include "app/PluginsServices.h"
 #include "app/SettingsServices.h"
 #include "app/SharedScreenEnvironment.h"
+#include "app/WorldsServices.h"
 #include "host/Chromule.h"
 #include "host/RichText.h"
 #include "host/ServerStatusView.h"
@@ -51,6 +52,11 @@ namespace vq::online {
 class ManageFriendsViewController;
 class addFriendsViewController;
 }
+
+namespace vq::worlds {
+class WorldDetailViewController;
+class WorldsViewController;
+} // namespace vq::worlds
 
 namespace vq::app {
 
@@ -121,6 +127,8 @@ public:
     // Worlds.
     QJsonObject popupWorldDict;
     int popupWorldType = 0;
+    QPointer<worlds::WorldsViewController> refToWorlds;
+    QPointer<worlds::WorldDetailViewController> refToWorldDetail;
 
     // Account.
     std::optional<platform::SignInUser> localPlayer;
@@ -146,6 +154,7 @@ public:
     SettingsServices settingsServices{*this};
     FriendsServices friendsServices{*this};
     PluginsServices pluginsServices{*this};
+    WorldsServices worldsServices{*this};
 };
 
 } // namespace vq::app

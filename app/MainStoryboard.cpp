@@ -10,6 +10,8 @@
 #include "host/HomeViewController.h"
 #include "online/ManageFriendsViewController.h"
 #include "online/addFriendsViewController.h"
+#include "worlds/WorldDetailViewController.h"
+#include "worlds/WorldsViewController.h"
 
 namespace vq::app {
 
@@ -50,6 +52,14 @@ void registerMainStoryboard(platform::ScreenFactory &storyboard, AppDelegate &ap
     storyboard.add(QStringLiteral("addFriendsViewController"), [&app] {
         return std::make_unique<online::addFriendsViewController>(app.screenEnvironment, app.refToAddFriends,
                                                                   app.friendsServices);
+    });
+    storyboard.add(QStringLiteral("WorldsViewController"), [&app] {
+        return std::make_unique<worlds::WorldsViewController>(app.screenEnvironment, app.refToWorlds,
+                                                              app.worldsServices);
+    });
+    storyboard.add(QStringLiteral("WorldDetailViewController"), [&app] {
+        return std::make_unique<worlds::WorldDetailViewController>(app.refToWorldDetail,
+                                                                   app.worldsServices);
     });
 }
 

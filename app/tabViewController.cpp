@@ -3,12 +3,14 @@
 #include "app/CoreFilesHost.h"
 #include "app/NetworkAlerts.h"
 #include "app/ServerControl.h"
+#include "app/WorldDownloadServices.h"
 #include "host/HostedProgramContract.h"
 #include "platform/AppPaths.h"
 #include "platform/Keychain.h"
 #include "platform/NavigationStack.h"
 #include "platform/SignInClient.h"
 #include "store/AccountApiClient.h"
+#include "worlds/WorldDownload.h"
 
 #include <QCoreApplication>
 

@@ -39,9 +39,14 @@ namespace vq::online {
 class ManageFriendsViewController;
 }
 
+namespace vq::worlds {
+class WorldDownload;
+}
+
 namespace vq::app {
 
 class ServerControl;
+class WorldDownloadServices;
 
 // The central controller: the root of the interface and the hub every screen and service calls.
 // It stays thin: each group of methods lives in a source file of its own subsystem
@@ -167,6 +172,10 @@ public:
     void showManageFriends() override;
     void showFriendRequests() override;
 
+    // --- Worlds (tabViewController_worlds.cpp) ---
+    // Downloads a world of the catalogue into "tworlds"; nothing happens while signed out.
+    void downloadWorld(qint64 worldId);
+
     // --- Not built yet (tabViewController_pending.cpp): each subsystem moves its methods into
     // its own tabViewController_<subsystem>.cpp ---
     void applicationWentBackground();
@@ -262,6 +271,9 @@ private:
     // tabViewController_server.cpp
     void buildServerStatusView();
 
+    // tabViewController_worlds.cpp
+    worlds::WorldDownload &worldDownload();
+
     AppDelegate &app;
     const platform::MakerSettings &m_settings;
     QPointer<platform::VpnManager> m_vpnManager;
@@ -285,6 +297,8 @@ private:
     std::unique_ptr<CoreFilesHost> m_coreFilesHost;                       // made when first needed
     std::unique_ptr<host::CoreFilesUpdate> m_coreFilesUpdate;
     std::unique_ptr<ServerControl> m_serverControl; // made when first needed
+    std::unique_ptr<WorldDownloadServices> m_worldDownloadServices; // made when first needed
+    std::unique_ptr<worlds::WorldDownload> m_worldDownload;
 };
 
 } // namespace vq::app

@@ -10,20 +10,20 @@
 
 namespace vq::worlds {
 
+// The reply of an account API request: its data, its body, and whether it failed to arrive.
+using WorldRequestReply = std::function<void(const QString &data, const QByteArray &raw, bool failed)>;
+
 // What the world download asks of the central controller. Every call comes on the main thread.
 class WorldDownloadHost
 {
 public:
-    // data: the reply's data; raw: its body; failed: the request did not bring a reply.
-    using Reply = std::function<void(const QString &data, const QByteArray &raw, bool failed)>;
-
     virtual ~WorldDownloadHost() = default;
 
     // The signed-in account's user id; empty while nobody is signed in.
     virtual QString signedInUserId() = 0;
     // An account API request; the reply comes on the main thread, or never for a refusal.
     virtual void sendServerRequest(const QString &name, const QVariantMap &parameters,
-                                   Reply reply) = 0;
+                                   WorldRequestReply reply) = 0;
     // The URL of a request signed as the account API signs its own, and whom to trust for it.
     virtual QUrl signedUrl(const QString &name, const QVariantMap &parameters) = 0;
     virtual QSslConfiguration sslConfiguration() = 0;

@@ -16,7 +16,7 @@ public:
 
     QString signedInUserId() override { return playerId; }
     void sendServerRequest(const QString &name, const QVariantMap &parameters,
-                           Reply reply) override
+                           worlds::WorldRequestReply reply) override
     {
         m_api.sendServerRequest(name, parameters,
                                 [reply](const QString &data, const QByteArray &raw,

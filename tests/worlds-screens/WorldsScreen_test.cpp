@@ -1,0 +1,201 @@
+#include "tests/worlds-screens/WorldsScreenFixture.h"
+
+#include "worlds/WorldCells.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+
+using vq::worlds::CatalogueRow;
+using vq::worlds::SubtitleRow;
+using vq::worlds::WorldKind;
+using RowKind = vq::worlds::WorldsViewController::RowKind;
+
+namespace {
+
+class WorldsScreenTest : public vq::test::WorldsScreenFixture
+{
+protected:
+    QString rowText(int section, int row) const
+    {
+        QWidget *view = screen->rowView(section, row);
+        if (auto *subtitle = qobject_cast<SubtitleRow *>(view))
+            return subtitle->text();
+        if (auto *catalogueRow = qobject_cast<CatalogueRow *>(view))
+            return catalogueRow->title();
+        const auto labels = view ? view->findChildren<QLabel *>() : QList<QLabel *>();
+        return labels.isEmpty() ? QString() : labels.first()->text();
+    }
+
+    QStringList sectionTexts(int section) const
+    {
+        QStringList texts;
+        for (int row = 0; row < screen->numberOfRows(section); ++row)
+            texts << rowText(section, row);
+        return texts;
+    }
+
+    // The catalogue row of the world with that title.
+    CatalogueRow *catalogueRow(const QString &title) const
+    {
+        for (int row = 0; row < screen->numberOfRows(1); ++row) {
+            auto *found = qobject_cast<CatalogueRow *>(screen->rowView(1, row));
+            if (found && found->title() == title)
+                return found;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(WorldsScreenTest, SignedOutTheCatalogueAsksToSignInAndMyWorldsHasThreeSections)
+{
+    createWorld(QStringLiteral("Castle (Default)"));
+    showWorlds();
+
+    EXPECT_EQ(screen->numberOfSections(), 2);
+    EXPECT_EQ(screen->rowKind(0, 0), RowKind::Intro);
+    EXPECT_EQ(sectionTexts(1), QStringList{QStringLiteral("Please Sign In to download worlds.")});
+    EXPECT_EQ(screen->heightForRow(1, 0), 50);
+
+    screen->setWorldSegment(vq::worlds::WorldsViewController::myWorldsSegment);
+    EXPECT_EQ(screen->numberOfSections(), 3);
+    EXPECT_EQ(sectionTexts(1), QStringList{QStringLiteral("Castle")});
+    EXPECT_EQ(qobject_cast<SubtitleRow *>(screen->rowView(1, 0))->detail(),
+              QStringLiteral("Type: Default"));
+    EXPECT_EQ(sectionTexts(2), QStringList{QStringLiteral("No worlds found.")});
+    EXPECT_EQ(screen->heightForRow(1, 0), 55);
+    EXPECT_TRUE(m_standIn.service().requests().isEmpty());
+}
+
+TEST_F(WorldsScreenTest, TheAccountsWorldsAreMatchedAgainstTheDownloadedOnes)
+{
+    signIn();
+    installDownloadedWorld(12, 1, -1); // Sky Islands: the catalogue has version 2
+    installDownloadedWorld(21, 3, -1); // Desert Temple: up to date
+    showWorlds();
+
+    EXPECT_EQ(catalogueRow(QStringLiteral("Sky Islands"))->state(), QStringLiteral("Update"));
+    EXPECT_EQ(catalogueRow(QStringLiteral("Desert Temple"))->state(), QStringLiteral("Downloaded"));
+    EXPECT_EQ(catalogueRow(QStringLiteral("Skyline City"))->state(), QStringLiteral("Download"));
+    EXPECT_EQ(catalogueRow(QStringLiteral("Castle Keep"))->state(), QStringLiteral("Download"));
+    // Sorted by id, larger first.
+    EXPECT_EQ(sectionTexts(1),
+              (QStringList{"Ocean Reef", "Desert Temple", "Sky Islands", "Castle Keep",
+                           "Skyline City"}));
+    EXPECT_EQ(screen->heightForRow(1, 0), 200); // 390 points wide
+
+    screen->setWorldSegment(vq::worlds::WorldsViewController::myWorldsSegment);
+    EXPECT_EQ(screen->numberOfSections(), 5);
+    EXPECT_EQ(sectionTexts(2), QStringList{"Desert Temple"});
+    EXPECT_EQ(sectionTexts(3), QStringList{"Sky Islands"});
+    EXPECT_EQ(sectionTexts(4), QStringList{"Skyline City"});
+}
+
+TEST_F(WorldsScreenTest, PreviewsComeIntoTheTemporaryCacheAndShowOnTheirRows)
+{
+    signIn();
+    showWorlds();
+    CatalogueRow *sky = catalogueRow(QStringLiteral("Sky Islands"));
+    ASSERT_TRUE(sky);
+    const QString cache = temporaryPath() + QStringLiteral("12_sky-1.png");
+    ASSERT_TRUE(vq::test::waitUntil([&] { return QFile::exists(cache); }));
+    EXPECT_FALSE(QImage(cache).isNull());
+    // Rows the viewport shows get their picture; the spinner stops.
+    CatalogueRow *first = qobject_cast<CatalogueRow *>(screen->rowView(1, 0));
+    ASSERT_TRUE(vq::test::waitUntil([&] { return first->hasPreview(); }));
+    EXPECT_FALSE(first->isLoading());
+
+    // Shown again, the rows take their pictures from the cache without asking.
+    const int asked = requestsNamed(QStringLiteral("get_image"));
+    screen->reloadWorlds();
+    waitForCatalogue();
+    EXPECT_TRUE(catalogueRow(QStringLiteral("Sky Islands"))->hasPreview());
+    EXPECT_LE(requestsNamed(QStringLiteral("get_image")), asked + 4);
+}
+
+TEST_F(WorldsScreenTest, SearchListsMatchesByNameThenDescriptionAndHidesTheIntro)
+{
+    signIn();
+    createWorld(QStringLiteral("Sky (Default)"));
+    createWorld(QStringLiteral("Castle (Default)"));
+    showWorlds();
+
+    screen->searchBarTextDidChange(QStringLiteral("sky"));
+    EXPECT_EQ(sectionTexts(1), (QStringList{"Ocean Reef", "Sky Islands", "Skyline City"}));
+    EXPECT_EQ(screen->heightForRow(0, 0), 0);
+
+    screen->setWorldSegment(vq::worlds::WorldsViewController::myWorldsSegment);
+    EXPECT_EQ(sectionTexts(1), QStringList{"Sky"});
+    EXPECT_EQ(qobject_cast<SubtitleRow *>(screen->rowView(1, 0))->detail(), QStringLiteral("Default"));
+    EXPECT_EQ(sectionTexts(4), (QStringList{"Sky Islands", "Skyline City"}));
+    screen->searchBarSearchButtonClicked();
+    EXPECT_EQ(sectionTexts(4), (QStringList{"Sky Islands", "Skyline City"}));
+
+    screen->searchBarTextDidChange(QString());
+    EXPECT_FALSE(screen->isSearching());
+    EXPECT_GT(screen->heightForRow(0, 0), 40);
+}
+
+TEST_F(WorldsScreenTest, SortHeaderOrdersTheCatalogue)
+{
+    signIn();
+    showWorlds();
+    screen->sortSegmentChange(1);
+    EXPECT_EQ(sectionTexts(1).first(), QStringLiteral("Skyline City")); // 5100 downloads
+    EXPECT_EQ(sectionTexts(1).last(), QStringLiteral("Ocean Reef"));
+    screen->sortSegmentChange(2);
+    EXPECT_EQ(sectionTexts(1).first(), QStringLiteral("Skyline City")); // rated 4.9
+    EXPECT_EQ(sectionTexts(1).last(), QStringLiteral("Ocean Reef"));    // rated 2.9
+}
+
+TEST_F(WorldsScreenTest, ATapOpensThePopupWithTheWorldsKindAndOtherRowsOpenNothing)
+{
+    signIn();
+    installDownloadedWorld(12, 1, -1);
+    installDownloadedWorld(21, 3, -1);
+    createWorld(QStringLiteral("Castle (Default)"));
+    showWorlds();
+
+    const struct
+    {
+        int segment;
+        QString title;
+        WorldKind kind;
+    } taps[] = {{0, "Sky Islands", WorldKind::Update},
+                {0, "Desert Temple", WorldKind::Downloaded},
+                {0, "Castle Keep", WorldKind::NotDownloaded},
+                {1, "Desert Temple", WorldKind::Downloaded},
+                {1, "Sky Islands", WorldKind::Update},
+                {1, "Skyline City", WorldKind::NotDownloaded}};
+    for (const auto &tap : taps) {
+        SCOPED_TRACE(tap.title.toStdString());
+        screen->setWorldSegment(tap.segment);
+        bool tapped = false;
+        for (int section = 1; section < screen->numberOfSections() && !tapped; ++section) {
+            for (int row = 0; row < screen->numberOfRows(section) && !tapped; ++row) {
+                if (rowText(section, row) == tap.title && screen->rowKind(section, row) != RowKind::Created) {
+                    screen->tableViewWillSelectRow(section, row);
+                    tapped = true;
+                }
+            }
+        }
+        ASSERT_TRUE(tapped);
+        ASSERT_TRUE(refToWorldDetail);
+        EXPECT_EQ(popupWorldType(), tap.kind);
+        EXPECT_EQ(refToWorldDetail->titleLabel()->text(), tap.title);
+        refToWorldDetail->cancelButtonClick();
+        settle();
+        EXPECT_FALSE(refToWorldDetail);
+        waitForCatalogue(); // the screen is back and asks again
+    }
+
+    screen->setWorldSegment(1);
+    screen->tableViewWillSelectRow(0, 0); // the intro
+    screen->tableViewWillSelectRow(1, 0); // a created world
+    EXPECT_FALSE(refToWorldDetail);
+}
+
+} // namespace

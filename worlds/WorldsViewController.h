@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/RegistryScreen.h"
+#include "worlds/CreatedWorldMenu.h"
+#include "worlds/WorldLists.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTextDocument>
+
+#include <memory>
+
+class QButtonGroup;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vq::worlds {
+
+class CatalogueRow;
+class WorldsHost;
+
+// The Worlds tab: two segments over one table. The catalogue lists the account server's worlds
+// with a sort header and their state on this device; My Worlds lists the created worlds with
+// their settings menu, the downloaded worlds, and the account's worlds that have an update or
+// are not downloaded yet. A tap on a world of the catalogue or of the account opens the world
+// detail popup. Everything is rebuilt each time the tab comes on screen.
+class WorldsViewController : public platform::RegistryScreen
+{
+    Q_OBJECT
+public:
+    enum class RowKind { Intro, Empty, Created, Downloaded, Update, NotDownloaded, Catalogue };
+
+    static constexpr int catalogueSegment = 0;
+    static constexpr int myWorldsSegment = 1;
+
+    WorldsViewController(platform::ScreenEnvironment &screenEnvironment,
+                         QPointer<WorldsViewController> &registryEntry, WorldsHost &host,
+                         QObject *parent = nullptr);
+    ~WorldsViewController() override;
+
+    // Rebuilds every list from the folders and asks the account server for the catalogue.
+    void reloadWorlds();
+    int worldSegment() const;
+    void setWorldSegment(int segment);
+    WorldLists::SortKey sortIndex() const { return m_lists.sortKey(); }
+    void sortSegmentChange(int index);
+    void searchBarTextDidChange(const QString &text);
+    void searchBarSearchButtonClicked();
+    bool isSearching() const { return m_isSearching; }
+
+    // The table as it stands.
+    int numberOfSections() const;
+    int numberOfRows(int section) const;
+    RowKind rowKind(int section, int row) const;
+    double heightForRow(int section, int row) const;
+    double heightForHeader(int section) const;
+    QWidget *rowView(int section, int row) const;
+    QWidget *headerView(int section) const;
+    // A tap on a row: opens the popup for a world of the catalogue or of the account.
+    void tableViewWillSelectRow(int section, int row);
+    // The settings button of a created world's row.
+    void editWorldClick(int row);
+
+    const WorldLists &lists() const { return m_lists; }
+
+protected:
+    QWidget *loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool signedIn() const;
+    const QList<QJsonObject> &entriesOf(int section) const;
+    bool isEmptyListSection(int section) const;
+    void reloadTable();
+    void runSearch();
+    void requestCatalogue();
+    QWidget *makeRow(int section, int row);
+    QWidget *makeCreatedRow(int row);
+    QWidget *makeEntryRow(RowKind kind, const QJsonObject &entry);
+    QWidget *makeCatalogueRow(const QJsonObject &entry);
+    QWidget *makeSortHeader();
+    QString previewCachePath(const QJsonObject &entry) const;
+    void requestPreview(const QJsonObject &entry, QPointer<CatalogueRow> row);
+    bool isShownInCatalogue(const CatalogueRow *row) const;
+    void resizeRows();
+
+    WorldsHost &m_host;
+    CreatedWorldMenu m_menu;
+    WorldLists m_lists;
+    bool m_isSearching = false;
+    QString m_searchText;
+    // Only the reply of the latest catalogue request is used.
+    int m_catalogueRequest = 0;
+    QTextDocument m_myWorldsIntroString;
+    QTextDocument m_getWorldsIntroString;
+
+    QButtonGroup *m_segments = nullptr;
+    QLineEdit *m_searchBar = nullptr;
+    QScrollArea *m_tableView = nullptr;
+    QPointer<QWidget> m_tableContent;
+    QHash<QPair<int, int>, QPointer<QWidget>> m_rows;
+    QHash<int, QPointer<QWidget>> m_headers;
+};
+
+} // namespace vq::worlds
