@@ -1,7 +1,10 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppInfo.h"
 #include "app/tabViewController.h"
 #include "platform/ApplicationLifecycle.h"
+#include "platform/MainThread.h"
+#include "platform/RemoteNotifications.h"
 
 namespace vq::app {
 
@@ -18,6 +21,40 @@ void AppDelegate::attachLifecycle(platform::ApplicationLifecycle &lifecycle)
             &AppDelegate::applicationDidBecomeActive);
     connect(&lifecycle, &ApplicationLifecycle::willTerminate, this,
             &AppDelegate::applicationWillTerminate);
+}
+
+void AppDelegate::attachRemoteNotifications(platform::RemoteNotifications &notifications)
+{
+    using platform::RemoteNotifications;
+    remoteNotifications = &notifications;
+    connect(&notifications, &RemoteNotifications::didRegisterUserNotificationSettings, this,
+            [&notifications] { notifications.registerForRemoteNotifications(); });
+    connect(&notifications, &RemoteNotifications::didRegisterForRemoteNotificationsWithDeviceToken, this,
+            [this](const QByteArray &token) {
+                if (refToTab)
+                    refToTab->didRegisterForRemoteNotificationsWithDeviceToken(token);
+            });
+    connect(&notifications, &RemoteNotifications::didReceiveRemoteNotification, this,
+            [this](const QJsonObject &payload) {
+                if (refToTab)
+                    refToTab->didReceiveRemoteNotification(payload);
+            });
+    connect(&notifications, &RemoteNotifications::launchedWithRemoteNotification, this,
+            [this, &notifications](const QJsonObject &payload) {
+                notifications.setApplicationIconBadgeNumber(0);
+                notifications.cancelAllLocalNotifications();
+                remoteBlock = [self = QPointer(this), payload] {
+                    platform::postToMain([self, payload] {
+                        if (self && self->refToTab)
+                            self->refToTab->handlePushPayload(payload);
+                    });
+                };
+            });
+    connect(&notifications, &RemoteNotifications::applicationIconBadgeNumberChanged, this, [this](int number) {
+        if (window)
+            window->setWindowTitle(number > 0 ? QStringLiteral("%1 (%2)").arg(QString::fromLatin1(appName)).arg(number)
+                                              : QString::fromLatin1(appName));
+    });
 }
 
 bool AppDelegate::applicationDidFinishLaunching()

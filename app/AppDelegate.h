@@ -36,6 +36,7 @@
 
 namespace vq::platform {
 class ApplicationLifecycle;
+class RemoteNotifications;
 }
 namespace vq::host {
 class ConsoleViewController;
@@ -73,6 +74,9 @@ public:
 
     // Forwards the life cycle's events from now on.
     void attachLifecycle(platform::ApplicationLifecycle &lifecycle);
+    // Receives the remote notifications from now on: the token and the payloads go to the central
+    // controller while it exists; a launch payload waits in remoteBlock for sign-in.
+    void attachRemoteNotifications(platform::RemoteNotifications &notifications);
 
     bool applicationDidFinishLaunching();
     void applicationDidEnterBackground();
@@ -137,6 +141,7 @@ public:
     int localPlayer_port = 0;
     bool isSignedIn = false;
     std::function<void()> remoteBlock;
+    QPointer<platform::RemoteNotifications> remoteNotifications;
     std::optional<FriendsData> myFriends;
     QPixmap myProfileImage;
     QPointer<QLabel> myProfileBadge;

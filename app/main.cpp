@@ -11,6 +11,7 @@
 #include "platform/MainWindow.h"
 #include "platform/MakerSettings.h"
 #include "platform/MemoryWarnings.h"
+#include "platform/PushServiceClient.h"
 #include "platform/SignInClient.h"
 #include "platform/VpnTunnelManager.h"
 
@@ -73,6 +74,9 @@ int main(int argc, char **argv)
     appDelegate.window = &window;
     platform::ApplicationLifecycle lifecycle(window);
     appDelegate.attachLifecycle(lifecycle);
+    platform::PushServiceClient remoteNotifications(settings->pushServiceHost(), tls,
+                                                    platform::PushServiceClient::openSettings());
+    appDelegate.attachRemoteNotifications(remoteNotifications);
 
     appDelegate.applicationDidFinishLaunching();
     window.show();

@@ -176,6 +176,12 @@ public:
     // Downloads a world of the catalogue into "tworlds"; nothing happens while signed out.
     void downloadWorld(qint64 worldId);
 
+    // --- Push notifications (tabViewController_push.cpp) ---
+    void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token);
+    void didReceiveRemoteNotification(const QJsonObject &payload);
+    // A payload that launched the app, run once sign-in completed.
+    void handlePushPayload(const QJsonObject &payload);
+
     // --- Not built yet (tabViewController_pending.cpp): each subsystem moves its methods into
     // its own tabViewController_<subsystem>.cpp ---
     void applicationWentBackground();
@@ -236,7 +242,10 @@ private:
 
     // Start-up steps not built yet (tabViewController_pending.cpp).
     void setUpKeepAlive();
+
+    // tabViewController_push.cpp
     void registerUserNotificationSettings();
+    void handleRemoteNotification(const QJsonObject &payload, bool atLaunch);
 
     // tabViewController_friends.cpp
     void presentManageFriends(std::function<void(online::ManageFriendsViewController &)> showTab);

@@ -29,14 +29,4 @@ void tabViewController::applicationBecameActive()
 
 void tabViewController::restartKeepAlivePlayer() { notBuiltYet("restartKeepAlivePlayer"); }
 
-// Push notifications.
-void tabViewController::registerUserNotificationSettings()
-{
-    notBuiltYet("registerUserNotificationSettings");
-}
-bool tabViewController::notificationsAllowed() const
-{
-    return true; // nothing to ask on this machine until push notifications are built
-}
-
 } // namespace vq::app

@@ -28,6 +28,7 @@ namespace vq::platform {
     KEY(accountsServiceHost)       \
     KEY(contactsServiceHost)       \
     KEY(peopleServiceHost)         \
+    KEY(pushServiceHost)           \
     KEY(twitterPageUrl)            \
     KEY(facebookPageUrl)           \
     KEY(supportEmailAddress)       \

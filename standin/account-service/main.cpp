@@ -1,6 +1,6 @@
 // The stand-in account server as a program for the local run:
 //   varnoquill-standin-account [--settings PATH] [--core-folder DIR --core-version V
-//                              [--core-message TEXT]] [--outbox DIR]
+//                              [--core-message TEXT]] [--outbox DIR] [--push-provider-key KEY]
 // It serves the maker's settings' apiHost ("127.0.0.1" or "127.0.0.1:port") over HTTPS with a
 // certificate of a test CA made fresh for this run, and writes that CA to the settings'
 // apiCaCertificateFile, so that the app trusts this run's server and nothing else.
@@ -8,6 +8,7 @@
 #include "standin/account-service/AccountService.h"
 #include "standin/account-service/AccountSessionRequests.h"
 #include "standin/account-service/FriendsModel.h"
+#include "standin/push-service/PushProvider.h"
 #include "standin/relay-server/RelayAccountHandlers.h"
 #include "standin/relay-server/StandInRelay.h"
 #include "store/MakerServersContract.h"
@@ -55,7 +56,10 @@ int main(int argc, char **argv)
     const QCommandLineOption outbox(QStringLiteral("outbox"),
                                     QStringLiteral("Folder of the invitation e-mails sent."),
                                     QStringLiteral("folder"));
-    parser.addOptions({settingsOption, coreFolder, coreVersion, coreMessage, outbox});
+    const QCommandLineOption pushKey(QStringLiteral("push-provider-key"),
+                                     QStringLiteral("Key of the push service's provider connection."),
+                                     QStringLiteral("key"));
+    parser.addOptions({settingsOption, coreFolder, coreVersion, coreMessage, outbox, pushKey});
     parser.process(application);
 
     QString error;
@@ -76,6 +80,12 @@ int main(int argc, char **argv)
                                                vq::standin::builtSampleWorldsFolder());
     vq::standin::FriendsModel friends(service, signInRequests);
     friends.setOutbox(parser.value(outbox));
+    // Friend events reach the other account's device through the push service.
+    vq::standin::PushProvider pushProvider(settings->pushServiceHost(), parser.value(pushKey));
+    if (parser.isSet(pushKey))
+        friends.setPushSink([&pushProvider](const QString &token, const QJsonObject &payload) {
+            pushProvider.push(token, payload);
+        });
     if (parser.isSet(coreFolder))
         service.setCoreUpdate({parser.value(coreFolder), parser.value(coreVersion),
                                parser.value(coreMessage)});

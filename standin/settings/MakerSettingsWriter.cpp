@@ -84,6 +84,7 @@ QHash<QString, QString> MakerSettingsWriter::freshValues(const QString &settings
         {QStringLiteral("accountsServiceHost"), [&] { return signInHost; }},
         {QStringLiteral("contactsServiceHost"), [&] { return signInHost; }},
         {QStringLiteral("peopleServiceHost"), [&] { return signInHost; }},
+        {QStringLiteral("pushServiceHost"), [] { return QStringLiteral("127.0.0.1:8444"); }},
         {QStringLiteral("twitterPageUrl"), [] { return QStringLiteral("http://127.0.0.1/twitter"); }},
         {QStringLiteral("facebookPageUrl"), [] { return QStringLiteral("http://127.0.0.1/facebook"); }},
         {QStringLiteral("supportEmailAddress"), [] { return QStringLiteral("support@localhost"); }},

@@ -10,7 +10,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTextStream>
@@ -24,12 +23,6 @@ int failWith(const QString &message)
 {
     QTextStream(stderr) << "varnoquill-standin-signin: " << message << Qt::endl;
     return 1;
-}
-
-bool appendTo(const QString &filePath, const QByteArray &pem)
-{
-    QFile file(filePath);
-    return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(pem) == pem.size();
 }
 
 } // namespace
@@ -55,7 +48,7 @@ int main(int argc, char **argv)
         return failWith(QStringLiteral("accountsServiceHost is not a host or host:port"));
 
     const auto certificates = vq::standin::TestCertificates::generate();
-    if (!appendTo(settings->apiCaCertificateFile(), certificates.caCertificate))
+    if (!certificates.appendCaCertificateTo(settings->apiCaCertificateFile()))
         return failWith(QStringLiteral("cannot add to %1").arg(settings->apiCaCertificateFile()));
 
     const QString owner = QStringLiteral("100000000000000000001");

@@ -1,6 +1,7 @@
 #include "standin/tls/TestCertificates.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include <openssl/evp.h>
@@ -150,6 +151,12 @@ bool TestCertificates::writeTo(const QString &folder) const
 bool TestCertificates::writeCaCertificateTo(const QString &filePath) const
 {
     return writeFile(filePath, caCertificate, readable);
+}
+
+bool TestCertificates::appendCaCertificateTo(const QString &filePath) const
+{
+    QFile file(filePath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(caCertificate) == caCertificate.size();
 }
 
 } // namespace vq::standin

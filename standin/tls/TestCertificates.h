@@ -19,6 +19,8 @@ struct TestCertificates
     bool writeTo(const QString &folder) const;
     // Writes only the CA certificate, for clients to trust.
     bool writeCaCertificateTo(const QString &filePath) const;
+    // Adds the CA to a file of trusted CAs that other stand-ins of the run share.
+    bool appendCaCertificateTo(const QString &filePath) const;
 
     static constexpr const char *caFileName = "ca.pem";
     static constexpr const char *certificateFileName = "server.pem";

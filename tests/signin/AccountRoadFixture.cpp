@@ -58,6 +58,8 @@ void AccountRoadFixture::launch()
     home.setHtml(QStringLiteral("<p style=\"color:#336699\">Welcome to your server.</p>"));
     m_app->homeString = host::encodeHomeString(home);
     m_app->homeTitle = QStringLiteral("Welcome");
+    if (m_beforeStartup)
+        m_beforeStartup(*m_app);
     auto root = std::make_unique<app::tabViewController>(*m_app, *m_settings, nullptr);
     m_controller = root.get();
     m_controller->setSignInKeychain(m_keychain);

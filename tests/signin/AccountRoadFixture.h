@@ -53,6 +53,8 @@ protected:
     std::unique_ptr<app::AppDelegate> m_app;
     app::tabViewController *m_controller = nullptr;
     std::unique_ptr<platform::MainWindow> m_window;
+    // Runs at each launch before start-up, on the fresh shared state.
+    std::function<void(app::AppDelegate &)> m_beforeStartup;
 };
 
 } // namespace vq::test
