@@ -110,3 +110,42 @@ TEST_F(PushRoad, APayloadHeldWhileTheAppWasClosedIsShownOnlyAfterSignIn)
     EXPECT_FALSE(m_app->remoteBlock);
     EXPECT_FALSE(vq::platform::AlertPresenter::instance().findAlert(QStringLiteral("Friend Requests Waiting!")));
 }
+
+TEST_F(PushRoad, NotificationsSwitchedOffAreToldAtSignInWhileTheTokenStillGoesOut)
+{
+    QSettings(m_pushSettings.filePath("push.ini"), QSettings::IniFormat).setValue("allowNotifications", false);
+    launch();
+    m_requests.setNickname(owner, QStringLiteral("ada_l"));
+    m_controller->signInClick();
+    EXPECT_TRUE(waitForAlert(QStringLiteral("Push Notifications are OFF!")));
+    EXPECT_TRUE(waitUntil([&] { return !m_friends.token(owner).isEmpty(); }));
+}
+
+TEST_F(PushRoad, AnAcceptanceReloadsTheFriendsScreenOnlyOnItsFriendsOrRequestsTab)
+{
+    launch();
+    ASSERT_TRUE(signInWithNickname(QStringLiteral("ada_l")));
+    ASSERT_TRUE(waitUntil([&] { return !m_friends.token(owner).isEmpty(); }));
+    m_controller->showManageFriends();
+    ASSERT_TRUE(waitUntil([&] { return bool(m_app->refToManageFriends); }));
+    ManageFriendsViewController *screen = m_app->refToManageFriends;
+    screen->blockedClick(true);
+
+    ASSERT_EQ(m_friends.sendRequest(owner, QStringLiteral("p2")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([&] { return m_app->myFriends && m_app->myFriends->list("frs").contains("p2"); }));
+    m_friends.accept(QStringLiteral("p2"), owner);
+    Alert *accepted = waitForAlert(QStringLiteral("Friend Accepted!"));
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->message(), QStringLiteral("bob accepted your friend request."));
+    EXPECT_FALSE(m_app->myFriends->list("f").contains("p2")) << "no reload on the Blocked tab";
+    accepted->clickButton(0);
+
+    screen->friendsClick(false);
+    m_friends.sendDirectMessage(QStringLiteral("p2"), owner, QString(), QStringLiteral("again"));
+    ASSERT_TRUE(waitForAlert(QString()));
+    m_requests.setNickname(QStringLiteral("p3"), QStringLiteral("cat"));
+    ASSERT_EQ(m_friends.sendRequest(owner, QStringLiteral("p3")), QStringLiteral("ok"));
+    m_friends.accept(QStringLiteral("p3"), owner);
+    ASSERT_TRUE(waitForAlert(QStringLiteral("Friend Accepted!")));
+    EXPECT_TRUE(waitUntil([&] { return m_app->myFriends->list("f").contains("p3"); })) << "the Friends tab reloads";
+}
