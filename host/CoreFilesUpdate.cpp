@@ -52,25 +52,17 @@ void CoreFilesUpdate::downloadUpdate(const QString &name, const QVariantMap &par
     auto *downloader = new platform::FileDownloader({downloadTimeout, m_api.sslConfiguration()},
                                                     this);
     m_downloader = downloader;
-    // Callbacks of a download that a newer check replaced are ignored.
-    const auto current = [this, downloader] { return m_downloader == downloader; };
-    downloader->start(url, folder,
-                      {[this, current](const platform::DownloadResponse &response) {
-                           if (current())
-                               onResponse(response);
-                       },
-                       [this, current](qint64 received, qint64 expected) {
-                           if (current())
-                               onProgress(received, expected);
-                       },
-                       [this, current](const QString &) {
-                           if (current())
-                               gotNoAU();
-                       },
-                       [this, current](const QString &archivePath, bool completed) {
-                           if (current())
-                               onCompletion(archivePath, completed);
-                       }});
+    downloader->start(
+        url, folder,
+        platform::FileDownloader::guarded(
+            {[this](const platform::DownloadResponse &response) { onResponse(response); },
+             [this](qint64 received, qint64 expected) { onProgress(received, expected); },
+             [this](const QString &) { gotNoAU(); },
+             [this](const QString &archivePath, bool completed) {
+                 onCompletion(archivePath, completed);
+             }},
+            // A newer check replaces this download.
+            [this, downloader] { return m_downloader == downloader; }));
 }
 
 void CoreFilesUpdate::onResponse(const platform::DownloadResponse &response)

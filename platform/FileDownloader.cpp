@@ -26,6 +26,19 @@ QByteArray DownloadResponse::header(QByteArrayView name) const
     return {};
 }
 
+FileDownloader::Callbacks FileDownloader::guarded(Callbacks callbacks,
+                                                  std::function<bool()> isCurrent)
+{
+    const auto only = [isCurrent](auto callback) {
+        return [isCurrent, callback](auto &&...arguments) {
+            if (callback && isCurrent())
+                callback(arguments...);
+        };
+    };
+    return {only(std::move(callbacks.response)), only(std::move(callbacks.progress)),
+            only(std::move(callbacks.error)), only(std::move(callbacks.completion))};
+}
+
 FileDownloader::FileDownloader(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)),
       // A manager of its own: after a failed TLS handshake a shared one would keep failing.

@@ -51,6 +51,10 @@ public:
         QSslConfiguration sslConfiguration = QSslConfiguration::defaultConfiguration();
     };
 
+    // The same callbacks, each run only while `isCurrent` holds: a caller that replaced this
+    // download by a newer one hears nothing more of it.
+    static Callbacks guarded(Callbacks callbacks, std::function<bool()> isCurrent);
+
     explicit FileDownloader(Options options, QObject *parent = nullptr);
     ~FileDownloader() override;
 

@@ -76,25 +76,16 @@ void WorldDownload::startDownload(const QString &folderName, const QString &requ
     auto *downloader = new platform::FileDownloader(
         {m_settings.timeout, m_host.sslConfiguration()}, this);
     m_downloader = downloader;
-    // Callbacks of a download that a newer one replaced are ignored.
-    const auto current = [this, downloader] { return m_downloader == downloader; };
-    downloader->start(url, m_settings.tempPath,
-                      {[this, current](const platform::DownloadResponse &response) {
-                           if (current())
-                               onResponse(response);
-                       },
-                       [this, current](qint64 received, qint64 expected) {
-                           if (current())
-                               onProgress(received, expected);
-                       },
-                       [this, current](const QString &) {
-                           if (current())
-                               worldConnectionError();
-                       },
-                       [this, current](const QString &archivePath, bool completed) {
-                           if (current())
-                               onCompletion(archivePath, completed);
-                       }});
+    downloader->start(
+        url, m_settings.tempPath,
+        platform::FileDownloader::guarded(
+            {[this](const platform::DownloadResponse &response) { onResponse(response); },
+             [this](qint64 received, qint64 expected) { onProgress(received, expected); },
+             [this](const QString &) { worldConnectionError(); },
+             [this](const QString &archivePath, bool completed) {
+                 onCompletion(archivePath, completed);
+             }},
+            [this, downloader] { return m_downloader == downloader; }));
 }
 
 void WorldDownload::onResponse(const platform::DownloadResponse &response)
