@@ -5,13 +5,13 @@
 #include "config/addPermissionGroupViewController.h"
 #include "platform/ScreenEnvironment.h"
 #include "platform/ScreenFactory.h"
+#include "platform/TableView.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 
 namespace vq::config {
@@ -21,6 +21,8 @@ namespace {
 const QString accentGreen = QStringLiteral("rgb(0, 214, 43)");
 const QString nameRules = QStringLiteral(
     "\n\n (Allowed characters A-Z, 0-9, and underscore. Min Length 3 characters).");
+const QString nameTakenRetry =
+    QStringLiteral("Sorry that name already exists. Please enter a new name for the group.") + nameRules;
 
 const QString introText = QStringLiteral(
     "<span style=\"font-family: Helvetica; font-size: 14pt;\">Permission groups allow you to set "
@@ -50,29 +52,18 @@ PermissionsViewController::~PermissionsViewController() = default;
 
 QWidget *PermissionsViewController::loadView()
 {
-    auto *table = new QScrollArea;
-    table->setWidgetResizable(true);
-    table->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto *intro = new QLabel(introText, content);
+    auto *table = new platform::TableView;
+    auto *intro = new QLabel(introText);
     intro->setObjectName(QStringLiteral("intro"));
     intro->setWordWrap(true);
     intro->setContentsMargins(15, 20, 15, 20);
-    column->addWidget(intro);
-    auto *header = new QLabel(QStringLiteral("Permission Groups"), content);
+    table->addHeaderView(intro);
+    auto *header = new QLabel(QStringLiteral("Permission Groups"));
     header->setFixedHeight(30);
     header->setContentsMargins(15, 0, 15, 0);
     header->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 15pt;").arg(accentGreen));
-    column->addWidget(header);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(1);
-    column->addLayout(m_rows);
-    column->addStretch(1);
-    table->setWidget(content);
+    table->addHeaderView(header);
+    m_rows = table->rows();
     return table;
 }
 
@@ -286,14 +277,21 @@ void PermissionsViewController::answerMenu(int tag, int buttonIndex)
     }
 }
 
+bool PermissionsViewController::askAgainWhenTaken(int tag, const QString &title,
+                                                  const QString &message, const QString &name)
+{
+    if (getGroupIndex(name) == -1)
+        return false;
+    showNamePrompt(tag, title, message, name);
+    return true;
+}
+
 void PermissionsViewController::createGroup(const QString &name)
 {
-    if (getGroupIndex(name) != -1) {
-        showNamePrompt(NewGroupTag, QStringLiteral("Group Already Exists!"),
-                       QStringLiteral("Sorry, that group name already exists, please enter a different "
-                                      "name for the new group.") + nameRules, name);
+    if (askAgainWhenTaken(NewGroupTag, QStringLiteral("Group Already Exists!"),
+                          QStringLiteral("Sorry, that group name already exists, please enter a "
+                                         "different name for the new group.") + nameRules, name))
         return;
-    }
     m_groups.add({name.toLower(), QString(), QString()}, now());
     saveAndReload();
     m_editConfigAlertIndex = getGroupIndex(name);
@@ -302,24 +300,16 @@ void PermissionsViewController::createGroup(const QString &name)
 
 void PermissionsViewController::renameGroup(const QString &name)
 {
-    if (getGroupIndex(name) != -1) {
-        showNamePrompt(RenameTag, QStringLiteral("Rename Group"),
-                       QStringLiteral("Sorry that name already exists. Please enter a new name for the "
-                                      "group.") + nameRules, name);
+    if (askAgainWhenTaken(RenameTag, QStringLiteral("Rename Group"), nameTakenRetry, name))
         return;
-    }
     m_groups.rename(m_editConfigAlertIndex, name);
     saveAndReload();
 }
 
 void PermissionsViewController::cloneGroup(const QString &name)
 {
-    if (getGroupIndex(name) != -1) {
-        showNamePrompt(CloneTag, QStringLiteral("Clone Group"),
-                       QStringLiteral("Sorry that name already exists. Please enter a new name for the "
-                                      "group.") + nameRules, name);
+    if (askAgainWhenTaken(CloneTag, QStringLiteral("Clone Group"), nameTakenRetry, name))
         return;
-    }
     m_groups.clone(m_editConfigAlertIndex, name.toLower(), now());
     saveAndReload();
 }

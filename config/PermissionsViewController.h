@@ -63,6 +63,8 @@ private:
     void showNamePrompt(int tag, const QString &title, const QString &message, const QString &text);
     void showMenu();
     void answerMenu(int tag, int buttonIndex);
+    // With a group of that name, the prompt again with the typed name kept: answers whether it did.
+    bool askAgainWhenTaken(int tag, const QString &title, const QString &message, const QString &name);
     void createGroup(const QString &name);
     void renameGroup(const QString &name);
     void cloneGroup(const QString &name);

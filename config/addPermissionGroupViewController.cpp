@@ -2,12 +2,12 @@
 
 #include "config/SettingsHost.h"
 #include "platform/ScreenEnvironment.h"
+#include "platform/TableView.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 
 namespace vq::config {
@@ -73,9 +73,7 @@ QWidget *addPermissionGroupViewController::loadView()
     bar->addWidget(doneButton);
     page->addWidget(navBar);
 
-    m_table = new QScrollArea(view);
-    m_table->setWidgetResizable(true);
-    m_table->setFrameShape(QFrame::NoFrame);
+    m_table = new platform::TableView(view);
     page->addWidget(m_table, 1);
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &addPermissionGroupViewController::refreshRowsComingOnScreen);
@@ -88,21 +86,15 @@ void addPermissionGroupViewController::viewDidLoad()
     m_configKey = m_host.configStore().permissionsConfigArray().value(m_editConfigAlertIndex);
     m_navigationTitle->setText(m_host.configStore().permissionsConfig().value(m_configKey).name);
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
-    auto *intro = new QLabel(groupEditorIntroText(), content);
+    auto *intro = new QLabel(groupEditorIntroText());
     intro->setObjectName(QStringLiteral("intro"));
     intro->setWordWrap(true);
     intro->setContentsMargins(15, 20, 15, 20);
-    column->addWidget(intro);
+    m_table->addHeaderView(intro);
     m_rows.clear();
-    addCatalogueRows(column, OptionsSection);
-    addCatalogueRows(column, CommandsSection);
-    column->addStretch(1);
-    m_table->setWidget(content);
-    column->activate();
+    addCatalogueRows(m_table->rows(), OptionsSection);
+    addCatalogueRows(m_table->rows(), CommandsSection);
+    m_table->widget()->layout()->activate();
     refreshRowsComingOnScreen();
 }
 

@@ -9,10 +9,10 @@
 
 class QCheckBox;
 class QLabel;
-class QScrollArea;
 
 namespace vq::platform {
 class ScreenEnvironment;
+class TableView;
 }
 
 namespace vq::config {
@@ -85,7 +85,7 @@ private:
     qsizetype m_editConfigAlertIndex = 0;
     QString m_configKey;
     QList<Row> m_rows;
-    QPointer<QScrollArea> m_table;
+    QPointer<platform::TableView> m_table;
     QPointer<QLabel> m_navigationTitle;
 };
 
