@@ -235,19 +235,36 @@ QList<SGRAttributeRun> Chromule::attributesForString(const QString &text,
     QString clean;
     const QList<SGRCodeRecord> codes = escapeCodesForString(text, clean);
     QList<SGRAttributeRun> runs;
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        std::optional<SGRAttributeRun> run = runOpenedBy(codes[i]);
+    // The runs still open, by attribute: the codes that end one run of an attribute end every
+    // open run of it, so each code is checked once per attribute instead of against every
+    // code after it, and the whole conversion stays linear in the number of codes.
+    struct OpenRuns
+    {
+        quint32 openingCode = 0;
+        QList<qsizetype> indexes;
+    };
+    std::array<OpenRuns, attributeNameCount> open;
+    for (const SGRCodeRecord &record : codes) {
+        for (OpenRuns &attribute : open) {
+            if (attribute.indexes.isEmpty()
+                || !sgrCodeEndsFormattingIntroducedByCode(record.code & 0xFFFFu,
+                                                          attribute.openingCode))
+                continue;
+            for (const qsizetype index : std::as_const(attribute.indexes))
+                runs[index].length = record.location - runs[index].start;
+            attribute.indexes.clear();
+        }
+        std::optional<SGRAttributeRun> run = runOpenedBy(record);
         if (!run)
             continue;
-        qsizetype end = clean.size();
-        for (qsizetype later = i + 1; later < codes.size(); ++later) {
-            if (sgrCodeEndsFormattingIntroducedByCode(codes[later].code & 0xFFFFu, codes[i].code)) {
-                end = codes[later].location;
-                break;
-            }
-        }
-        run->length = end - run->start;
+        OpenRuns &attribute = open[std::size_t(run->attributeName)];
+        attribute.openingCode = record.code;
+        attribute.indexes.append(runs.size());
         runs.append(std::move(*run));
+    }
+    for (const OpenRuns &attribute : open) {
+        for (const qsizetype index : attribute.indexes)
+            runs[index].length = clean.size() - runs[index].start;
     }
     if (cleanString)
         *cleanString = std::move(clean);

@@ -27,6 +27,7 @@ struct SGRCodeRecord
 };
 
 enum class SGRAttributeName { Font, ForegroundColor, UnderlineStyle, BackgroundColor };
+inline constexpr std::size_t attributeNameCount = 4;
 
 struct SGRAttributeRun
 {

@@ -1,5 +1,6 @@
 // Colour conversion of the sample program's console output, chunk by chunk as the host converts
-// it, against the aha converter on the same text and against a plain copy of the text.
+// it, against the aha converter on the same text and against a plain copy of the text; and one
+// chunk packed with escape codes at growing sizes, whose time per byte must stay flat.
 #include "bench/console/SampleOutput.h"
 #include "bench/support/RecordingReporter.h"
 #include "host/Chromule.h"
@@ -85,6 +86,45 @@ void convertWithAha(benchmark::State &state)
 }
 BENCHMARK(convertWithAha)->Unit(benchmark::kMillisecond)->UseRealTime(); // the work is in aha's process
 
+constexpr int fewestCodes = 1024;
+constexpr int mostCodes = 64 * 1024;
+
+// Colour codes that each leave the colour before them open, one character apart.
+QString chunkOfEscapeCodes(int codes)
+{
+    QString chunk;
+    for (int i = 0; i < codes; ++i)
+        chunk += QStringLiteral("\x1b[38;5;%1mx").arg(16 + i % 240);
+    return chunk;
+}
+
+void convertEscapeCodesInOneChunk(benchmark::State &state)
+{
+    const vq::host::Chromule chromule;
+    const QString chunk = chunkOfEscapeCodes(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chromule.attributedStringWithANSIEscapedString(chunk));
+    state.SetBytesProcessed(chunk.toUtf8().size() * qint64(state.iterations()));
+}
+BENCHMARK(convertEscapeCodesInOneChunk)
+    ->RangeMultiplier(4)
+    ->Range(fewestCodes, mostCodes)
+    ->Unit(benchmark::kMillisecond);
+
+// Time per byte at each size against the smallest: near 1 when conversion is linear.
+void printTimePerByteRatios(const vq::bench::RecordingReporter &reporter)
+{
+    const std::string name = "convertEscapeCodesInOneChunk/";
+    const std::string baseline = name + std::to_string(fewestCodes);
+    for (int codes = fewestCodes * 4; codes <= mostCodes; codes *= 4) {
+        const auto ratio = reporter.ratio(name + std::to_string(codes), baseline);
+        if (ratio) {
+            std::printf("time per byte, %dk codes / %dk codes in one chunk: %.2f\n",
+                        codes / 1024, fewestCodes / 1024, *ratio / (codes / fewestCodes));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,6 +140,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const auto againstAha = reporter.ratio("convertWithChromule", "convertWithAha");
     const auto againstCopy = reporter.ratio("convertWithChromule", "appendPlainText");
+    printTimePerByteRatios(reporter);
     if (!againstCopy)
         return 1;
     if (againstAha)
