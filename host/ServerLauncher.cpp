@@ -3,6 +3,7 @@
 #include "host/EmbeddedRuntime.h"
 #include "host/FileDigest.h"
 #include "host/HostedProgramContract.h"
+#include "host/OutputPieces.h"
 #include "host/RunFiles.h"
 #include "platform/MainThread.h"
 #include "store/EncryptedData.h"
@@ -120,7 +121,8 @@ ServerLauncher::runEmbeddedServer(const ServerRunRequest &request,
         QString text = chunk;
         for (const QString &path : hiddenPaths)
             text.remove(path);
-        output(text);
+        for (const QString &piece : boundedOutputPieces(text))
+            output(piece);
     };
     return EmbeddedRuntime::run(run) == RuntimeOutcome::Returned ? RunEnd::ProgramReturned
                                                                  : RunEnd::ProgramFailed;
