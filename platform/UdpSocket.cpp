@@ -99,13 +99,31 @@ quint16 UdpSocket::localPort() const
 
 void UdpSocket::deliverPendingDatagrams()
 {
-    while (m_receiving && m_socket.hasPendingDatagrams()) {
+    for (int read = 0; m_receiving && m_socket.hasPendingDatagrams(); ++read) {
+        if (read == receiveBatch) {
+            continueDeliveringNextTurn();
+            return;
+        }
         const QNetworkDatagram datagram = m_socket.receiveDatagram();
         const QHostAddress sender = datagram.senderAddress();
         if (m_peer && (!samePeer(sender, m_peer->address) || datagram.senderPort() != m_peer->port))
             continue;
         emit received(this, datagram.data(), hostText(sender), quint16(datagram.senderPort()));
     }
+}
+
+void UdpSocket::continueDeliveringNextTurn()
+{
+    if (m_continuationQueued)
+        return;
+    m_continuationQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_continuationQueued = false;
+            deliverPendingDatagrams();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace vq::platform

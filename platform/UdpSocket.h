@@ -13,11 +13,14 @@ namespace vq::platform {
 // A UDP socket on the main thread's event loop that reports the way the app's protocols expect:
 // every send later reports sent or not sent with its tag, each received datagram comes with the
 // sender's host text and port, and closing is reported once. Datagrams are handed on only after
-// beginReceiving().
+// beginReceiving(). At most receiveBatch datagrams are read per event-loop turn, the rest on the
+// turns after, so that a flood cannot starve the event loop.
 class UdpSocket : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int receiveBatch = 32;
+
     explicit UdpSocket(QObject *parent = nullptr);
 
     bool bind(const QHostAddress &address = QHostAddress::Any, quint16 port = 0,
@@ -48,6 +51,7 @@ private:
     };
 
     void deliverPendingDatagrams();
+    void continueDeliveringNextTurn();
     void queueSend(const QByteArray &data, const QHostAddress &address, quint16 port, long tag);
     void sendNow(const QByteArray &data, const QHostAddress &address, quint16 port, long tag);
 
@@ -55,6 +59,7 @@ private:
     std::optional<Peer> m_peer;
     bool m_receiving = false;
     bool m_closed = false;
+    bool m_continuationQueued = false;
 };
 
 } // namespace vq::platform

@@ -97,3 +97,18 @@ TEST_F(BoundPair, CloseReportsOnceAndCancelsPendingSends)
     EXPECT_EQ(notSent[0][1].value<long>(), 6);
     EXPECT_FALSE(sender.bind(loopback));
 }
+
+TEST_F(BoundPair, DrainsABurstOneBatchPerEventLoopTurn)
+{
+    constexpr int burst = 2 * UdpSocket::receiveBatch + 5;
+    for (int i = 0; i < burst; ++i)
+        sender.send(QByteArray::number(i), QStringLiteral("127.0.0.1"), receiver.localPort(), i);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.size() == burst; }, 5000));
+    QTest::qWait(50); // every datagram waits in the receiver's buffer
+
+    receiver.beginReceiving();
+    EXPECT_EQ(received.size(), UdpSocket::receiveBatch); // the rest waits for later turns
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == burst; }, 5000));
+    for (int i = 0; i < burst; ++i)
+        EXPECT_EQ(received[i][1].toByteArray(), QByteArray::number(i));
+}
