@@ -162,9 +162,8 @@ void CatalogueRow::setWorld(const QString &title, double rating, const QString &
 void CatalogueRow::setState(const QString &state, const QColor &colour)
 {
     m_state->setText(state);
-    QPalette palette = m_state->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    m_state->setPalette(palette);
+    // The box's style sheet styles its labels, so a palette colour would not show.
+    m_state->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
 }
 
 void CatalogueRow::setPreview(const QImage &preview)

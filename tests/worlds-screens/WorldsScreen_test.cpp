@@ -81,6 +81,23 @@ TEST_F(WorldsScreenTest, TheAccountsWorldsAreMatchedAgainstTheDownloadedOnes)
     EXPECT_EQ(catalogueRow(QStringLiteral("Desert Temple"))->state(), QStringLiteral("Downloaded"));
     EXPECT_EQ(catalogueRow(QStringLiteral("Skyline City"))->state(), QStringLiteral("Download"));
     EXPECT_EQ(catalogueRow(QStringLiteral("Castle Keep"))->state(), QStringLiteral("Download"));
+    // Each state is drawn in its own colour: green, orange, red.
+    const struct { const char *world; QString state; QColor colour; } colours[] = {
+        {"Desert Temple", QStringLiteral("Downloaded"), Qt::green},
+        {"Castle Keep", QStringLiteral("Download"), QColor(255, 165, 0)},
+        {"Sky Islands", QStringLiteral("Update"), Qt::red}};
+    for (const auto &[world, state, colour] : colours) {
+        QLabel *label = nullptr;
+        for (QLabel *candidate : catalogueRow(QString::fromLatin1(world))->findChildren<QLabel *>())
+            label = candidate->text() == state ? candidate : label;
+        ASSERT_TRUE(label) << world;
+        const QImage drawn = label->grab().toImage();
+        bool found = false;
+        for (int y = 0; y < drawn.height() && !found; ++y)
+            for (int x = 0; x < drawn.width() && !found; ++x)
+                found = drawn.pixelColor(x, y) == colour;
+        EXPECT_TRUE(found) << world << ": no pixel in " << qPrintable(colour.name());
+    }
     // Sorted by id, larger first.
     EXPECT_EQ(sectionTexts(1),
               (QStringList{"Ocean Reef", "Desert Temple", "Sky Islands", "Castle Keep",
