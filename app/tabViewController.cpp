@@ -1,6 +1,7 @@
 #include "app/tabViewController.h"
 
 #include "app/CoreFilesHost.h"
+#include "app/KeepAliveServices.h"
 #include "app/NetworkAlerts.h"
 #include "app/ServerControl.h"
 #include "app/WorldDownloadServices.h"

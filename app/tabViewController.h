@@ -45,6 +45,7 @@ class WorldDownload;
 
 namespace vq::app {
 
+class KeepAliveServices;
 class ServerControl;
 class WorldDownloadServices;
 
@@ -182,10 +183,12 @@ public:
     // A payload that launched the app, run once sign-in completed.
     void handlePushPayload(const QJsonObject &payload);
 
-    // --- Not built yet (tabViewController_pending.cpp): each subsystem moves its methods into
-    // its own tabViewController_<subsystem>.cpp ---
+    // --- Background keep-alive (tabViewController_keepAlive.cpp) ---
     void applicationWentBackground();
     void applicationBecameActive();
+
+    // --- Not built yet (tabViewController_pending.cpp): each subsystem moves its methods into
+    // its own tabViewController_<subsystem>.cpp ---
     // The core information's "list_version".
     QString listVersion() override;
 
@@ -240,7 +243,7 @@ private:
     void vpnPreferenceCheck(const QString &loadError);
     void createLoadingOverlay();
 
-    // Start-up steps not built yet (tabViewController_pending.cpp).
+    // tabViewController_keepAlive.cpp
     void setUpKeepAlive();
 
     // tabViewController_push.cpp
@@ -299,6 +302,7 @@ private:
     std::unique_ptr<platform::SignInClient> m_signInClient;
     std::unique_ptr<AccountSession> m_accountSession;
     std::unique_ptr<online::RelaySession> m_relaySession;     // made when first needed
+    std::unique_ptr<KeepAliveServices> m_keepAlive;         // made at view load
     std::unique_ptr<online::HostingRegistration> m_hosting; // made with the relay session
     std::unique_ptr<online::VoiceHub> m_voiceHub;           // made with the relay session
     std::unique_ptr<online::InternalCommands> m_internalCommands; // made with the relay session

@@ -18,15 +18,6 @@ void notBuiltYet(const char *method)
 
 } // namespace
 
-// Background keep-alive.
-void tabViewController::setUpKeepAlive() { notBuiltYet("setUpKeepAlive"); }
-void tabViewController::applicationWentBackground() { notBuiltYet("applicationWentBackground"); }
-void tabViewController::applicationBecameActive()
-{
-    notBuiltYet("applicationBecameActive: ending the background task chain");
-    connectVPN(0);
-}
 
-void tabViewController::restartKeepAlivePlayer() { notBuiltYet("restartKeepAlivePlayer"); }
 
 } // namespace vq::app
