@@ -187,8 +187,7 @@ public:
     void applicationWentBackground();
     void applicationBecameActive();
 
-    // --- Not built yet (tabViewController_pending.cpp): each subsystem moves its methods into
-    // its own tabViewController_<subsystem>.cpp ---
+    // --- Core information (tabViewController_store.cpp) ---
     // The core information's "list_version".
     QString listVersion() override;
 
