@@ -2,12 +2,15 @@
 #include "app/MainStoryboard.h"
 #include "app/ServerControl.h"
 #include "app/tabViewController.h"
+#include "config/LevelChoice.h"
+#include "config/WorldChoice.h"
 #include "config/PermissionsViewController.h"
 #include "config/addPermissionGroupViewController.h"
 #include "host/ConsoleViewController.h"
 #include "host/HostedProgramContract.h"
 #include "host/ServerStateMachine.h"
 #include "platform/AlertPresenter.h"
+#include "platform/FileTree.h"
 #include "platform/Keychain.h"
 #include "platform/MainWindow.h"
 #include "platform/NavigationStack.h"
@@ -17,15 +20,19 @@
 #include "standin/relay-server/RelayAccountHandlers.h"
 #include "standin/relay-server/StandInRelay.h"
 #include "standin/tls/TestCertificates.h"
+#include "standin/world-catalogue/BuiltSampleWorlds.h"
 #include "store/ServerConfiguration.h"
 #include "standin/settings/MakerSettingsWriter.h"
 #include "tests/support/MachineWidePortLock.h"
 #include "tests/support/SamplePlayer.h"
 #include "tests/support/TestEnvironment.h"
+#include "worlds/CreatedWorldMenu.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -407,4 +414,77 @@ TEST_F(ServerThroughController, AGroupEditedWhileTheServerRunsReachesItOnceAtDon
     ASSERT_TRUE(m_app.refToPermissions);
     EXPECT_EQ(m_app.refToPermissions->rowView(1)->findChild<QLabel *>("subtitle")->text(),
               "1 command allowed.");
+}
+
+namespace {
+
+// The folders under the run's worlds folder.
+QStringList createdWorlds(const QString &documentsPath)
+{
+    return QDir(documentsPath + QStringLiteral("/RUN/worlds"))
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST_F(ServerThroughController, TheProgramRunsOnADownloadedWorldCopiedIntoAConfigurationAndOnceRenamed)
+{
+    launch();
+    signIn();
+    // A catalogue world as its download leaves it under "tworlds".
+    const QString downloaded = QStringLiteral("12 - Sky Islands");
+    const QString documents = m_folders.documentsPath();
+    ASSERT_TRUE(platform::fileTree::copy(
+        QDir(standin::builtSampleWorldsFolder()).filePath(downloaded),
+        documents + QStringLiteral("/tworlds/") + downloaded));
+
+    // The editor's Done on a new world made as a copy of it.
+    QJsonObject values{{"_config_directory", "Config_1"},
+                       {"_level", config::LevelChoice{downloaded,
+                                                      config::LevelChoice::copyOfDownloaded}
+                                      .toJson()}};
+    ASSERT_FALSE(config::settleWorldChoice(values, QStringLiteral("Home"), m_app.settingsServices));
+    const QString copied = values.value("level-name").toString();
+    ASSERT_EQ(createdWorlds(documents), QStringList{copied});
+    auto configuration = std::make_shared<store::ServerConfiguration>(values);
+    m_app.settingsServices.configStore().insertConfiguration(QStringLiteral("Home"), configuration);
+    m_app.settingsServices.saveConfig();
+    m_app.selectedConfig = configuration;
+
+    // Each run uses the world in place: nothing generated, no other world made.
+    const auto runsOnTheWorld = [&](const QString &world) {
+        SCOPED_TRACE(world.toStdString());
+        tapStatusDisplay(); // the console starts afresh with each run
+        ASSERT_TRUE(waitForLog("Done! The server is running"))
+            << m_app.consoleText.text().toStdString();
+        EXPECT_FALSE(m_app.consoleText.text().contains("Generating a new world"));
+        EXPECT_EQ(createdWorlds(documents), QStringList{world});
+        EXPECT_TRUE(QFile::exists(documents + "/RUN/worlds/" + world + "/level.dat"));
+        EXPECT_FALSE(QFile::exists(documents + "/RUN/worlds/" + world + "/terrain.txt"));
+        ASSERT_TRUE(waitForState(RUNNING));
+        dismissAlerts();
+        tapStatusDisplay();
+        Alert *question = AlertPresenter::instance().findAlert("Stop Server?");
+        ASSERT_TRUE(question);
+        question->clickButton(1);
+        ASSERT_TRUE(waitForState(STOPPED));
+        EXPECT_TRUE(waitForAlert("Server Stopped!"));
+        dismissAlerts();
+    };
+    runsOnTheWorld(copied);
+
+    // Renamed from its settings menu: the configuration follows it.
+    worlds::CreatedWorldMenu menu(m_app.worldsServices, [] {});
+    menu.open(copied);
+    Alert *worldMenu = AlertPresenter::instance().findAlert("Home");
+    ASSERT_TRUE(worldMenu) << "not refused as in use once the server stopped";
+    worldMenu->clickButton(1);
+    Alert *prompt = AlertPresenter::instance().findAlert("Rename Configuration");
+    ASSERT_TRUE(prompt);
+    prompt->textField()->clear();
+    prompt->typeText("Away");
+    prompt->clickButton(1);
+    const QString renamed = configuration->value("level-name").toString();
+    ASSERT_NE(renamed, copied);
+    runsOnTheWorld(renamed);
 }
