@@ -21,6 +21,11 @@ bool CoverOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_followed && event->type() == QEvent::Resize)
         setGeometry(m_followed->rect());
+    // A scroll area raises its scroll bars as it lays them out, after this filter saw the
+    // event: come back on top once it has.
+    if (watched == m_followed
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

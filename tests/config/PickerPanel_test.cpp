@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 using vq::config::PickerPanel;
@@ -28,4 +29,23 @@ TEST(PickerPanel, RowsShowTheirWholeText)
         EXPECT_GE(label->height(), label->sizeHint().height()) << "row " << row;
         EXPECT_GE(label->width(), label->sizeHint().width()) << "row " << row;
     }
+}
+
+TEST(PickerPanel, LiesOverTheWholeEditorItsScrollBarIncluded)
+{
+    QScrollArea editor;
+    auto *form = new QWidget;
+    form->setMinimumHeight(3000);
+    editor.setWidget(form);
+    editor.resize(390, 844);
+    editor.show();
+    auto *picker = new PickerPanel(&editor, PickerPanel::Segments::None, 0);
+    // One turn lays the area out and raises its scroll bar; the next puts the panel back on top.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    const QPoint overTheScrollBar(editor.width() - 3, editor.height() - 30);
+    const QWidget *hit = editor.childAt(overTheScrollBar);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit == picker || picker->isAncestorOf(hit)) << hit->metaObject()->className();
 }
