@@ -86,10 +86,10 @@ TEST_F(WorldsScreenTest, TheAccountsWorldsAreMatchedAgainstTheDownloadedOnes)
         {"Desert Temple", QStringLiteral("Downloaded"), Qt::green},
         {"Castle Keep", QStringLiteral("Download"), QColor(255, 165, 0)},
         {"Sky Islands", QStringLiteral("Update"), Qt::red}};
-    for (const auto &[world, state, colour] : colours) {
+    for (const auto &[world, stateText, colour] : colours) {
         QLabel *label = nullptr;
         for (QLabel *candidate : catalogueRow(QString::fromLatin1(world))->findChildren<QLabel *>())
-            label = candidate->text() == state ? candidate : label;
+            label = candidate->text() == stateText ? candidate : label;
         ASSERT_TRUE(label) << world;
         const QImage drawn = label->grab().toImage();
         bool found = false;
