@@ -3,6 +3,7 @@
 #include "config/ConfigurationRecord.h"
 #include "config/EditorHelp.h"
 #include "config/FriendsRows.h"
+#include "config/ListTable.h"
 #include "platform/FocusedWheelSlider.h"
 
 #include <QBoxLayout>
@@ -24,7 +25,6 @@ constexpr int sliderRowHeight = 60;
 constexpr int descriptionRowHeight = 132;
 constexpr int tapRowHeight = 45;
 constexpr int pluginRowHeight = 44;
-const QString accentGreen = QStringLiteral("rgb(0, 214, 43)");
 
 struct SliderRange
 {

@@ -1,5 +1,6 @@
 #include "config/PermissionsViewController.h"
 
+#include "config/ListTable.h"
 #include "config/PermissionGroupNames.h"
 #include "config/SettingsHost.h"
 #include "config/addPermissionGroupViewController.h"
@@ -18,7 +19,6 @@ namespace vq::config {
 
 namespace {
 
-const QString accentGreen = QStringLiteral("rgb(0, 214, 43)");
 const QString nameRules = QStringLiteral(
     "\n\n (Allowed characters A-Z, 0-9, and underscore. Min Length 3 characters).");
 const QString nameTakenRetry =
@@ -52,17 +52,9 @@ PermissionsViewController::~PermissionsViewController() = default;
 
 QWidget *PermissionsViewController::loadView()
 {
-    auto *table = new platform::TableView;
     auto *intro = new QLabel(introText);
     intro->setObjectName(QStringLiteral("intro"));
-    intro->setWordWrap(true);
-    intro->setContentsMargins(15, 20, 15, 20);
-    table->addHeaderView(intro);
-    auto *header = new QLabel(QStringLiteral("Permission Groups"));
-    header->setFixedHeight(30);
-    header->setContentsMargins(15, 0, 15, 0);
-    header->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 15pt;").arg(accentGreen));
-    table->addHeaderView(header);
+    platform::TableView *table = introducedListTable(intro, QStringLiteral("Permission Groups"));
     m_rows = table->rows();
     return table;
 }

@@ -3,11 +3,12 @@
 #include "config/ConfigurationNames.h"
 #include "config/ConfigurationRecord.h"
 #include "config/HostingBadges.h"
+#include "config/ListTable.h"
 #include "config/SettingsHost.h"
 #include "platform/NavigationStack.h"
+#include "platform/ScreenEnvironment.h"
 #include "platform/ScreenFactory.h"
 #include "platform/TableView.h"
-#include "platform/ScreenEnvironment.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -24,7 +25,6 @@ namespace {
 
 using namespace configKeys;
 
-const QString accentGreen = QStringLiteral("rgb(0, 214, 43)");
 const QString nameRules = QStringLiteral("\n\n (Allowed characters A-Z, 0-9, space, comma, underscore, "
                                          "and dash. Min Length 3 characters).");
 
@@ -59,17 +59,9 @@ SettingsViewController::~SettingsViewController() = default;
 
 QWidget *SettingsViewController::loadView()
 {
-    auto *table = new platform::TableView;
     auto *intro = new QLabel(introText);
-    intro->setWordWrap(true);
-    intro->setContentsMargins(15, 20, 15, 20);
     intro->setFont(QFont(QStringLiteral("Helvetica"), 14));
-    table->addHeaderView(intro);
-    auto *header = new QLabel(QStringLiteral("Hosting Configurations"));
-    header->setFixedHeight(30);
-    header->setContentsMargins(15, 0, 15, 0);
-    header->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 15pt;").arg(accentGreen));
-    table->addHeaderView(header);
+    platform::TableView *table = introducedListTable(intro, QStringLiteral("Hosting Configurations"));
     m_rows = table->rows();
     return table;
 }

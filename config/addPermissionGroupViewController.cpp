@@ -1,5 +1,6 @@
 #include "config/addPermissionGroupViewController.h"
 
+#include "config/ListTable.h"
 #include "config/SettingsHost.h"
 #include "platform/ScreenEnvironment.h"
 #include "platform/TableView.h"
@@ -14,7 +15,6 @@ namespace vq::config {
 
 namespace {
 
-const QString accentGreen = QStringLiteral("rgb(0, 214, 43)");
 constexpr int headingRowHeight = 30;
 constexpr int entryRowHeight = 50;
 
