@@ -14,10 +14,7 @@ namespace {
 // before it is copied.
 bool overlap(const QString &source, const QString &destination)
 {
-    const auto holds = [](const QString &outer, const QString &inner) {
-        return inner == outer || inner.startsWith(outer + QLatin1Char('/'));
-    };
-    return holds(source, destination) || holds(destination, source);
+    return fileTree::isWithin(source, destination) || fileTree::isWithin(destination, source);
 }
 
 } // namespace
@@ -30,7 +27,7 @@ DocumentFiles::DocumentFiles(QString documentsPath)
 QString DocumentFiles::absolutePath(const QString &relativePath) const
 {
     const QString joined = QDir::cleanPath(m_documentsPath + QLatin1Char('/') + relativePath);
-    if (joined != m_documentsPath && !joined.startsWith(m_documentsPath + QLatin1Char('/')))
+    if (!fileTree::isWithin(m_documentsPath, joined))
         return {};
     return joined;
 }

@@ -1,6 +1,7 @@
 #include "config/PluginsFolder.h"
 
 #include "platform/FileEntries.h"
+#include "platform/FileTree.h"
 
 #include <QCollator>
 #include <QDir>
@@ -40,7 +41,8 @@ QString pluginsFolderPath(const QString &documentsPath, const QString &configDir
 {
     const QString documents = QDir::cleanPath(documentsPath);
     const QString folder = QDir::cleanPath(documents + QLatin1Char('/') + configDirectory);
-    if (documentsPath.isEmpty() || configDirectory.isEmpty() || !folder.startsWith(documents + QLatin1Char('/')))
+    if (documentsPath.isEmpty() || configDirectory.isEmpty() || folder == documents
+        || !platform::fileTree::isWithin(documents, folder))
         return {};
     return folder + QStringLiteral("/plugins");
 }

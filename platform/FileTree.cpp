@@ -27,6 +27,11 @@ bool copyEntry(const QString &from, const QString &to)
 
 } // namespace
 
+bool isWithin(const QString &folder, const QString &path)
+{
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
 bool exists(const QString &path)
 {
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();

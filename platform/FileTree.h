@@ -8,6 +8,9 @@ namespace vq::platform {
 // never followed.
 namespace fileTree {
 
+// True when `path` is `folder` or lies inside it; both are clean paths of one kind (cleaned
+// or canonical), compared as text.
+bool isWithin(const QString &folder, const QString &path);
 // True for anything at the path, a dangling link included.
 bool exists(const QString &path);
 // Removes the file, link or folder with its contents.

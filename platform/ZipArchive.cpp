@@ -1,5 +1,7 @@
 #include "platform/ZipArchive.h"
 
+#include "platform/FileTree.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -66,12 +68,6 @@ bool forEachEntry(void *archive, Visit visit)
     return status == UNZ_END_OF_LIST_OF_FILE;
 }
 
-bool isWithin(const QString &canonicalFolder, const QString &canonicalPath)
-{
-    return canonicalPath == canonicalFolder
-        || canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
-}
-
 // The nearest existing folder on the way to the entry must lie inside the root: a link that
 // already stands in the destination could otherwise lead the write elsewhere.
 bool resolvesInside(const QString &root, const QString &folder)
@@ -79,7 +75,7 @@ bool resolvesInside(const QString &root, const QString &folder)
     QFileInfo existing(folder);
     while (!existing.exists())
         existing = QFileInfo(existing.path());
-    return isWithin(root, existing.canonicalFilePath());
+    return fileTree::isWithin(root, existing.canonicalFilePath());
 }
 
 QString folderOf(const QString &root, const Entry &entry)
