@@ -79,9 +79,11 @@ int main(int argc, char **argv)
     print("listing on the main thread (for scale):", blocking);
     std::printf("listed in %.2f s off the main thread, %.2f s on it\n", threadedSeconds, mainThreadSeconds);
     const auto ratio = [](double measured, double baseline) { return measured / std::max(baseline, 0.01); };
-    std::printf("while the browser lists, against idle: worst %.1fx, 99th percentile %.1fx "
-                "(on the main thread: worst %.1fx)\n",
-                ratio(threaded.worstMs, idle.worstMs), ratio(threaded.p99Ms, idle.p99Ms),
+    std::printf("ratio: event loop delay while the browser lists / idle, worst: %.1f\n",
+                ratio(threaded.worstMs, idle.worstMs));
+    std::printf("ratio: event loop delay while the browser lists / idle, 99th percentile: %.1f\n",
+                ratio(threaded.p99Ms, idle.p99Ms));
+    std::printf("ratio: event loop delay while listing on the main thread / idle, worst: %.1f\n",
                 ratio(blocking.worstMs, idle.worstMs));
     return 0;
 }

@@ -119,7 +119,7 @@ void printTimePerByteRatios(const vq::bench::RecordingReporter &reporter)
     for (int codes = fewestCodes * 4; codes <= mostCodes; codes *= 4) {
         const auto ratio = reporter.ratio(name + std::to_string(codes), baseline);
         if (ratio) {
-            std::printf("time per byte, %dk codes / %dk codes in one chunk: %.2f\n",
+            std::printf("ratio: time per byte, %dk codes / %dk codes in one chunk: %.2f\n",
                         codes / 1024, fewestCodes / 1024, *ratio / (codes / fewestCodes));
         }
     }
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     if (!againstCopy)
         return 1;
     if (againstAha)
-        std::printf("conversion time, Chromule / aha: %.2f\n", *againstAha);
-    std::printf("conversion time, Chromule / plain copy: %.2f\n", *againstCopy);
+        std::printf("ratio: conversion time, Chromule / aha: %.2f\n", *againstAha);
+    std::printf("ratio: conversion time, Chromule / plain copy: %.2f\n", *againstCopy);
     return 0;
 }

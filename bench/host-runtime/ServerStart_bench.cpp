@@ -136,6 +136,6 @@ int main(int argc, char **argv)
     const auto ratio = reporter.ratio("tapToFirstOutput", "phpProcessToFirstOutput");
     if (!ratio)
         return 1;
-    std::printf("start tap to first output / php -r process to first output: %.2f\n", *ratio);
+    std::printf("ratio: start tap to first output / php -r process to first output: %.2f\n", *ratio);
     return 0;
 }

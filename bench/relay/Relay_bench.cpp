@@ -218,7 +218,7 @@ int main(int argc, char **argv)
     const auto throughput = reporter.ratio("burstThroughPlainForwarders", "burstThroughRelay");
     if (!latency || !throughput)
         return 1;
-    std::printf("round-trip latency, relay / plain forwarders: %.2f\n", *latency);
-    std::printf("datagrams per second, relay / plain forwarders: %.2f\n", *throughput);
+    std::printf("ratio: round-trip latency, relay / plain forwarders: %.2f\n", *latency);
+    std::printf("ratio: datagrams per second, relay / plain forwarders: %.2f\n", *throughput);
     return 0;
 }

@@ -122,7 +122,7 @@ int main(int argc, char **argv)
     const auto ratio = reporter.ratio("saveAndLoadFiftyConfigurations", "twoKeyDerivations");
     if (!ratio)
         return 1;
-    std::printf("save + load of 50 configurations / two PBKDF2-HMAC-SHA1 derivations: %.2f\n",
+    std::printf("ratio: save + load of 50 configurations / two PBKDF2-HMAC-SHA1 derivations: %.2f\n",
                 *ratio);
     return 0;
 }

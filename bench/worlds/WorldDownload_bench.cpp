@@ -175,6 +175,6 @@ int main(int argc, char **argv)
                                       "curlAndUnzip/iterations:3/real_time");
     if (!ratio)
         return 1;
-    std::printf("200 MB world download and unpack, world download / curl and unzip: %.2f\n", *ratio);
+    std::printf("ratio: 200 MB world download and unpack, world download / curl and unzip: %.2f\n", *ratio);
     return 0;
 }
