@@ -3,7 +3,7 @@
 #include "config/ConfigurationRecord.h"
 #include "config/EditorHelp.h"
 #include "config/FriendsRows.h"
-#include "config/ListTable.h"
+#include "platform/AccentColor.h"
 #include "platform/FocusedWheelSlider.h"
 
 #include <QBoxLayout>
@@ -118,7 +118,7 @@ QWidget *EditorRows::viewForSectionHeader(const QString &sectionKey, const QStri
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#sectionHeader { background: %1; }"
                                          " QLabel, QToolButton { color: white; font-size: 15pt; border: none; }")
-                              .arg(accentGreen));
+                              .arg(platform::accentStyleColor()));
     auto *line = new QHBoxLayout(header);
     line->setContentsMargins(10, 0, 10, 0);
     line->addWidget(new QLabel(title, header));

@@ -1,6 +1,7 @@
 #include "config/HostingBadges.h"
 
 #include "config/ConfigurationRecord.h"
+#include "platform/AccentColor.h"
 
 #include <QPainter>
 
@@ -26,7 +27,7 @@ TileLook lookOf(BadgeTile::Image image)
     case BadgeTile::Image::Private:
         return {QColor(255, 59, 48), QStringLiteral("P")};
     case BadgeTile::Image::Public:
-        return {QColor(0, 214, 43), QStringLiteral("O")};
+        return {platform::accentColor, QStringLiteral("O")};
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "config/ListTable.h"
 
+#include "platform/AccentColor.h"
 #include "platform/TableView.h"
 
 #include <QLabel>
@@ -15,7 +16,7 @@ platform::TableView *introducedListTable(QLabel *intro, const QString &sectionTi
     auto *header = new QLabel(sectionTitle);
     header->setFixedHeight(30);
     header->setContentsMargins(15, 0, 15, 0);
-    header->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 15pt;").arg(accentGreen));
+    header->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 15pt;").arg(platform::accentStyleColor()));
     table->addHeaderView(header);
     return table;
 }

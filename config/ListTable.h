@@ -10,9 +10,6 @@ class TableView;
 
 namespace vq::config {
 
-// The green of the configuration screens' section headers.
-inline const QString accentGreen = QStringLiteral("rgb(0, 214, 43)");
-
 // A list screen's table: `intro`, wrapped within the list's margins, over a green section
 // header titled `sectionTitle`; the rows go below.
 platform::TableView *introducedListTable(QLabel *intro, const QString &sectionTitle);

@@ -4,6 +4,7 @@
 #include "config/PermissionGroupNames.h"
 #include "config/SettingsHost.h"
 #include "config/addPermissionGroupViewController.h"
+#include "platform/AccentColor.h"
 #include "platform/ScreenEnvironment.h"
 #include "platform/ScreenFactory.h"
 #include "platform/TableView.h"
@@ -107,7 +108,7 @@ QWidget *PermissionsViewController::makeRow(int row, const store::PermissionGrou
     cell->setObjectName(QStringLiteral("groupRow"));
     cell->setFlat(true);
     cell->setFixedHeight(55);
-    cell->setStyleSheet(QStringLiteral("#groupRow:pressed { background: rgba(0, 214, 43, 0.3); }"));
+    cell->setStyleSheet(QStringLiteral("#groupRow:pressed { background: %1; }").arg(platform::accentStyleColor(0.3)));
     auto *line = new QHBoxLayout(cell);
     line->setContentsMargins(15, 0, 15, 0);
 

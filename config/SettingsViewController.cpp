@@ -5,6 +5,7 @@
 #include "config/HostingBadges.h"
 #include "config/ListTable.h"
 #include "config/SettingsHost.h"
+#include "platform/AccentColor.h"
 #include "platform/NavigationStack.h"
 #include "platform/ScreenEnvironment.h"
 #include "platform/ScreenFactory.h"
@@ -165,7 +166,7 @@ void SettingsViewController::markSelectedRow()
         const bool marked = selected && record && record->value(configKeys::name).toString() == selectedName;
         row.view->setProperty("marked", marked);
         // A push button in a window draws a style sheet background only with a border rule.
-        row.view->setStyleSheet(marked ? QStringLiteral("#configurationRow { background: rgba(0, 214, 43, 0.3); border: none; }")
+        row.view->setStyleSheet(marked ? QStringLiteral("#configurationRow { background: %1; border: none; }").arg(platform::accentStyleColor(0.3))
                                        : QString());
     }
 }

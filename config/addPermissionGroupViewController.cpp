@@ -1,7 +1,7 @@
 #include "config/addPermissionGroupViewController.h"
 
-#include "config/ListTable.h"
 #include "config/SettingsHost.h"
+#include "platform/AccentColor.h"
 #include "platform/ScreenEnvironment.h"
 #include "platform/TableView.h"
 
@@ -133,7 +133,7 @@ QWidget *addPermissionGroupViewController::makeHeadingRow(const QString &text)
     auto *heading = new QLabel(text);
     heading->setFixedHeight(headingRowHeight);
     heading->setContentsMargins(15, 0, 15, 0);
-    heading->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 15pt;").arg(accentGreen));
+    heading->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 15pt;").arg(platform::accentStyleColor()));
     return heading;
 }
 

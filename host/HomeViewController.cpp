@@ -3,6 +3,7 @@
 #include "host/AppImages.h"
 #include "host/HomeHost.h"
 #include "host/HomeText.h"
+#include "platform/AccentColor.h"
 #include "platform/ImageOperations.h"
 #include "platform/MainThread.h"
 #include "platform/ScreenEnvironment.h"
@@ -24,7 +25,6 @@ namespace vq::host {
 
 namespace {
 
-const QColor accentGreen(0, 214, 43);
 const QColor signedOutBlue(101, 159, 205);
 constexpr int headingHeight = 30;
 constexpr int textPadding = 40;
@@ -238,7 +238,7 @@ void HomeViewController::addHeadingRow(const QString &text)
     m_tableView->insertRow(row);
     auto *item = new QTableWidgetItem(text);
     item->setForeground(Qt::white);
-    item->setBackground(accentGreen);
+    item->setBackground(platform::accentColor);
     QFont font = item->font();
     font.setPointSize(15);
     item->setFont(font);

@@ -1,6 +1,7 @@
 #include "online/FriendsTable.h"
 
 #include "host/AppImages.h"
+#include "platform/AccentColor.h"
 #include "platform/ImageOperations.h"
 
 #include <QEvent>
@@ -19,7 +20,6 @@ namespace vq::online {
 
 namespace {
 
-const QColor accentGreen(0, 214, 43);
 constexpr int avatarSide = 40;
 constexpr int listRowHeight = 55;
 constexpr int headerHeight = 30;
@@ -125,7 +125,7 @@ void FriendsTable::addHeader(const QString &title)
     label->setObjectName(QStringLiteral("sectionHeader"));
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, accentGreen);
+    palette.setColor(QPalette::Window, platform::accentColor);
     label->setPalette(palette);
     label->setContentsMargins(textInset / 2, 0, 0, 0);
     appendRow(Row{{m_section, -1}, nullptr, true}, label, headerHeight);
@@ -192,7 +192,7 @@ void FriendsTable::setRowSelected(const IndexPath &path, bool selected)
         return;
     cell->setProperty("selected", selected);
     QPalette palette = cell->palette();
-    QColor background = accentGreen;
+    QColor background = platform::accentColor;
     background.setAlphaF(0.3f);
     palette.setColor(QPalette::Window, selected ? background : m_table->palette().color(QPalette::Base));
     cell->setPalette(palette);

@@ -1,5 +1,6 @@
 #include "worlds/WorldCells.h"
 
+#include "platform/AccentColor.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/StarRating.h"
 #include "worlds/WorldImages.h"
@@ -45,7 +46,7 @@ QWidget *makeSectionHeader(const QString &title, int height)
     header->setFont(QFont(QString(), 15));
     header->setAutoFillBackground(true);
     QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, accentColor);
+    palette.setColor(QPalette::Window, platform::accentColor);
     palette.setColor(QPalette::WindowText, Qt::white);
     header->setPalette(palette);
     return header;

@@ -15,9 +15,6 @@ class StarRating;
 
 namespace vq::worlds {
 
-// The accent green of the list screens.
-inline const QColor accentColor(0, 214, 43);
-
 // One row of the Worlds table, of a fixed height; it reports taps.
 class WorldRow : public QFrame
 {

@@ -1,5 +1,6 @@
 #include "worlds/WorldDetailViewController.h"
 
+#include "platform/AccentColor.h"
 #include "platform/Carousel.h"
 #include "platform/StarRating.h"
 #include "worlds/WorldCatalogEntry.h"
@@ -162,7 +163,7 @@ void WorldDetailViewController::setUpForKind()
     m_title->setText(catalogEntry::name(m_world));
     m_description->setPlainText(catalogEntry::description(m_world));
     m_stars->setStarImages(starTemplate(), starHighlightedTemplate());
-    m_stars->setTintColor(accentColor);
+    m_stars->setTintColor(platform::accentColor);
     m_stars->setMaximumRating(maximumStars);
     m_stars->setHorizontalMargin(starMargin);
     m_stars->setEditable(downloaded && signedIn);

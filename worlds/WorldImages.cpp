@@ -1,5 +1,7 @@
 #include "worlds/WorldImages.h"
 
+#include "platform/AccentColor.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -10,7 +12,6 @@ namespace {
 
 constexpr int iconSide = 40;
 constexpr int starSide = 24;
-const QColor accent(0, 214, 43);
 
 QImage canvas(int side)
 {
@@ -54,7 +55,7 @@ QImage worldsIcon()
     painter.setBrush(QColor(60, 140, 220));
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(4, 4, iconSide - 8, iconSide - 8));
-    painter.setBrush(accent);
+    painter.setBrush(platform::accentColor);
     painter.drawEllipse(QRectF(10, 10, 12, 9));
     painter.drawEllipse(QRectF(20, 22, 11, 8));
     return image;
@@ -83,7 +84,7 @@ QImage downloadIcon()
     QImage image = canvas(iconSide);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(accent, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(platform::accentColor, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawLine(QPointF(20, 6), QPointF(20, 26));
     painter.drawPolyline(QPolygonF({QPointF(11, 18), QPointF(20, 27), QPointF(29, 18)}));
     painter.drawLine(QPointF(8, 34), QPointF(32, 34));
