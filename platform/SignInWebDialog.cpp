@@ -73,6 +73,7 @@ SignInWebDialog::SignInWebDialog(const QUrl &redirectUri, QWidget *parent)
     // The page belongs to the view, so that it goes before the profile.
     m_view->setPage(new SignInWebPage(
         m_profile, redirectUri, [this](const QUrl &url) { emit redirected(url); }, m_view));
+    connect(m_view, &QWebEngineView::loadFinished, this, &SignInWebDialog::loadFinished);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -88,6 +89,11 @@ SignInWebDialog::~SignInWebDialog()
 void SignInWebDialog::load(const QUrl &authorizationUrl)
 {
     m_view->load(authorizationUrl);
+}
+
+void SignInWebDialog::runScript(const QString &script)
+{
+    m_view->page()->runJavaScript(script);
 }
 
 } // namespace vq::platform

@@ -19,9 +19,12 @@ public:
     ~SignInWebDialog() override;
 
     void load(const QUrl &authorizationUrl);
+    // Runs a script in the page, as a click of the owner's would act on it.
+    void runScript(const QString &script);
     QWebEngineView *view() const { return m_view; }
 
 signals:
+    void loadFinished(bool ok);
     void redirected(const QUrl &url);
 
 private:
