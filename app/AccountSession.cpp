@@ -107,8 +107,8 @@ void AccountSession::signInSucceeded(const platform::SignInUser &user)
     app.localPlayer = user;
     QPointer<AccountSession> self(this);
     m_api.sendServerRequest(QStringLiteral("get_nick"), profileParameters(),
-                            [self](const QString &data, const QByteArray &, const auto &error) {
-                                if (self)
+                            [self, session = m_session](const QString &data, const QByteArray &, const auto &error) {
+                                if (self && self->isCurrentSession(session))
                                     self->onNickname(data, error);
                             });
 }
@@ -146,8 +146,6 @@ QVariantMap AccountSession::profileParameters() const
 
 void AccountSession::onNickname(const QString &data, const std::optional<store::ApiError> &error)
 {
-    if (!app.localPlayer)
-        return; // signed out while the request was under way
     if (error) {
         silentSignOut();
         m_host.showAlert(QStringLiteral("Error (SRV_GN):"), signInErrorMessage);
@@ -205,9 +203,9 @@ void AccountSession::setNick(const QString &nickname, int promptTag)
     parameters.insert(QStringLiteral("nickname"), nickname);
     QPointer<AccountSession> self(this);
     m_api.sendServerRequest(QStringLiteral("set_nick"), parameters,
-                            [self, nickname, promptTag](const QString &data, const QByteArray &,
-                                                        const auto &error) {
-                                if (self)
+                            [self, session = m_session, nickname, promptTag](
+                                const QString &data, const QByteArray &, const auto &error) {
+                                if (self && self->isCurrentSession(session))
                                     self->onSetNick(nickname, promptTag, data, error);
                             });
 }
@@ -215,8 +213,6 @@ void AccountSession::setNick(const QString &nickname, int promptTag)
 void AccountSession::onSetNick(const QString &nickname, int promptTag, const QString &data,
                                const std::optional<store::ApiError> &error)
 {
-    if (!app.localPlayer)
-        return;
     const bool change = promptTag == alertTag::changeNickname;
     if (error) {
         silentSignOut();
@@ -255,16 +251,14 @@ void AccountSession::nickCheckOK()
     m_api.sendServerRequest(QStringLiteral("get_directIP"),
                             QVariantMap{{QStringLiteral("playerId"), app.localPlayer->userId},
                                         {QStringLiteral("app"), QStringLiteral("VQ")}},
-                            [self](const QString &data, const QByteArray &, const auto &error) {
-                                if (self)
+                            [self, session = m_session](const QString &data, const QByteArray &, const auto &error) {
+                                if (self && self->isCurrentSession(session))
                                     self->onDirectAddress(data, error);
                             });
 }
 
 void AccountSession::onDirectAddress(const QString &data, const std::optional<store::ApiError> &error)
 {
-    if (!app.localPlayer)
-        return;
     const QJsonObject address = QJsonDocument::fromJson(data.toUtf8()).object();
     if (!error && address.contains(QStringLiteral("ip")) && address.contains(QStringLiteral("port"))) {
         app.localPlayer_ip = address.value(QStringLiteral("ip")).toString();

@@ -165,6 +165,28 @@ TEST_F(AccountRoadFixture, ATakenNewNicknamePromptsAgainForTheChange)
     EXPECT_EQ(m_requests.nickname(QString::fromLatin1(playerId)), QStringLiteral("ada2"));
 }
 
+TEST_F(AccountRoadFixture, ANicknameReplyFromBeforeASignOutIsDroppedAfterSigningInAgain)
+{
+    int nicknameCalls = 0;
+    m_accounts.addHandler(QStringLiteral("get_nick"), [&](const vq::standin::AccountService::Call &) {
+        if (++nicknameCalls == 1) {
+            // While the first reply is under way, the owner signs out and in again.
+            m_controller->silentSignOut();
+            m_controller->signInClick();
+            waitUntil([this] { return m_app->isSignedIn; });
+            return vq::standin::Answer::ok(QStringLiteral("stale"));
+        }
+        return vq::standin::Answer::ok(QStringLiteral("ada"));
+    });
+    launch();
+
+    m_controller->signInClick();
+    ASSERT_TRUE(waitUntil([&] { return nicknameCalls == 2 && m_app->isSignedIn; }));
+    QTest::qWait(300); // the stale reply arrives meanwhile
+    EXPECT_EQ(m_app->localPlayer_nickname, QStringLiteral("ada"));
+    EXPECT_TRUE(m_app->isSignedIn);
+}
+
 TEST_F(AccountRoadFixture, FriendsRepliesArrivingAfterASignOutAreDropped)
 {
     enum class SignOutOn { FriendsRequest, ContactsRequest };
