@@ -26,13 +26,6 @@ qsizetype escapeCutAt(const QString &text, qsizetype from, qsizetype position)
     return start;
 }
 
-// A piece beginning like this would be taken for an internal command or a status line.
-bool beginsLikeControlLine(const QString &text, qsizetype position)
-{
-    const QStringView rest = QStringView(text).mid(position);
-    return rest.startsWith(u'+') || rest.startsWith(u"\x1b]");
-}
-
 // The last line end in [from, before), or -1.
 qsizetype lastLineEnd(const QString &text, qsizetype from, qsizetype before)
 {
@@ -48,7 +41,7 @@ qsizetype cutPosition(const QString &text, qsizetype from, qsizetype limit)
 {
     for (qsizetype lineEnd = lastLineEnd(text, from, limit); lineEnd >= 0;) {
         const qsizetype cut = lineEnd + 1;
-        if (beginsLikeControlLine(text, cut)) {
+        if (beginsLikeControlLine(QStringView(text).mid(cut))) {
             lineEnd = lastLineEnd(text, from, lineEnd);
         } else if (const qsizetype sequence = escapeCutAt(text, from, cut); sequence >= 0) {
             lineEnd = lastLineEnd(text, from, sequence);
@@ -57,7 +50,7 @@ qsizetype cutPosition(const QString &text, qsizetype from, qsizetype limit)
         }
     }
     for (qsizetype cut = limit; cut > from;) {
-        if (beginsLikeControlLine(text, cut) || text.at(cut).isLowSurrogate()) {
+        if (beginsLikeControlLine(QStringView(text).mid(cut)) || text.at(cut).isLowSurrogate()) {
             --cut;
         } else if (const qsizetype sequence = escapeCutAt(text, from, cut); sequence >= 0) {
             cut = sequence;
@@ -69,6 +62,11 @@ qsizetype cutPosition(const QString &text, qsizetype from, qsizetype limit)
 }
 
 } // namespace
+
+bool beginsLikeControlLine(QStringView text)
+{
+    return text.startsWith(u'+') || text.startsWith(u"\x1b]");
+}
 
 QStringList boundedOutputPieces(const QString &text, qsizetype bound)
 {

@@ -15,4 +15,8 @@ inline constexpr qsizetype outputPieceLength = 8192;
 // longer than the text allows to cut when one escape sequence is itself longer than the bound.
 QStringList boundedOutputPieces(const QString &text, qsizetype bound = outputPieceLength);
 
+// True when text begins the way an internal command or a status line does: output routing takes
+// such a piece for one.
+bool beginsLikeControlLine(QStringView text);
+
 } // namespace vq::host

@@ -56,8 +56,10 @@ ServerLauncher::ServerLauncher(QObject *parent) : QObject(parent) {}
 ServerLauncher::~ServerLauncher()
 {
     // The runtime must be shut down before the process takes its memory away: a run still going
-    // (the app is quitting) is stopped and waited for. Its remaining posts find no launcher.
+    // (the app is quitting) is stopped and waited for, released first from waiting for room for
+    // its output. Its remaining posts find no launcher.
     if (m_worker.joinable()) {
+        m_output.close();
         m_stop.request();
         m_worker.join();
     }
@@ -81,9 +83,13 @@ bool ServerLauncher::start(ServerRunRequest request)
         });
     };
 
-    m_worker = std::thread([request = std::move(request), post, stop = &m_stop] {
-        const RunEnd end = runEmbeddedServer(request, *stop, [&post](const QString &chunk) {
-            post([chunk](ServerLauncher &self) { emit self.serverOutput(chunk); });
+    // One post per piece queued, each taking the first waiting piece: pieces arrive in order,
+    // and all of them before the end of the run.
+    m_worker = std::thread([request = std::move(request), post, stop = &m_stop,
+                            queue = &m_output] {
+        const RunEnd end = runEmbeddedServer(request, *stop, [&post, queue](const QString &piece) {
+            if (queue->push(piece) == OutputQueue::Pushed::AsNewPiece)
+                post([](ServerLauncher &self) { self.deliverOutputPiece(); });
         });
         post([end](ServerLauncher &self) { self.finishRun(end); });
     });
@@ -126,6 +132,12 @@ ServerLauncher::runEmbeddedServer(const ServerRunRequest &request,
     };
     return EmbeddedRuntime::run(run) == RuntimeOutcome::Returned ? RunEnd::ProgramReturned
                                                                  : RunEnd::ProgramFailed;
+}
+
+void ServerLauncher::deliverOutputPiece()
+{
+    if (const std::optional<QString> piece = m_output.take())
+        emit serverOutput(*piece);
 }
 
 void ServerLauncher::finishRun(RunEnd end)

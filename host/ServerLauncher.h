@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/EmbeddedRuntime.h"
+#include "host/OutputQueue.h"
 #include "host/ServerLaunchGlobals.h"
 
 #include <QObject>
@@ -24,7 +25,8 @@ struct ServerRunRequest
 
 // Runs the hosted program: one worker thread per run prepares the core files and owns the
 // embedded runtime from start to shutdown. Signals arrive on the main thread, output chunks in
-// the order the program wrote them and always before the end of their run.
+// the order the program wrote them and always before the end of their run. Output waits for the
+// main thread in a bounded queue: a program that writes faster than the interface shows waits.
 class ServerLauncher : public QObject
 {
     Q_OBJECT
@@ -51,8 +53,10 @@ private:
     static RunEnd runEmbeddedServer(const ServerRunRequest &request,
                                     const RuntimeStopRequest &stop,
                                     const std::function<void(const QString &)> &output);
+    void deliverOutputPiece();
     void finishRun(RunEnd end);
 
+    OutputQueue m_output;
     RuntimeStopRequest m_stop; // asked only when the launcher goes
     std::thread m_worker;
     bool m_running = false;

@@ -1,13 +1,16 @@
 #include "host/ServerLauncher.h"
 
+#include "host/OutputPieces.h"
 #include "store/EncryptedData.h"
 #include "tests/host-runtime/TestCore.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,19 @@ protected:
         if (!exited.wait(runTimeoutMs))
             return std::nullopt;
         return exited.takeFirst().at(0).toBool();
+    }
+
+    // Waits for a file the program makes in its run folder, keeping the main thread busy: no
+    // event is handled meanwhile.
+    bool fileAppearsWhileBusy(const QString &name, int timeoutMs = runTimeoutMs) const
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!QFile::exists(core.filePath("RUN/" + name))) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
     }
 
     QString allOutput() const
@@ -86,6 +102,65 @@ TEST_F(ServerLauncherTest, OutputArrivesOnTheMainThreadInWriteOrder)
     EXPECT_EQ(output.size(), 200);
 }
 
+// Output queued while the interface is busy: small plain writes are joined, commands and
+// coloured text kept apart as the console needs them, nothing lost.
+TEST_F(ServerLauncherTest, AFloodOfWritesWhileTheInterfaceIsBusyArrivesWholeAndInOrder)
+{
+    core.setProgram(R"(<?php
+        for ($i = 0; $i < 20000; ++$i) {
+            echo "line $i\n";
+            if ($i % 1000 == 0) echo "+cmd $i\n";
+            if ($i % 7 == 0) echo "\x1b[31mred $i\x1b[0m\n";
+        }
+        touch('flooded');
+    )");
+    QString expected;
+    QStringList commands;
+    for (int i = 0; i < 20000; ++i) {
+        expected += QStringLiteral("line %1\n").arg(i);
+        if (i % 1000 == 0) {
+            commands << QStringLiteral("+cmd %1\n").arg(i);
+            expected += commands.last();
+        }
+        if (i % 7 == 0)
+            expected += QStringLiteral("\x1b[31mred %1\x1b[0m\n").arg(i);
+    }
+
+    ASSERT_TRUE(launcher.start(core.request()));
+    QThread::msleep(300); // the interface is busy while the program writes
+    ASSERT_TRUE(exited.wait(runTimeoutMs));
+
+    EXPECT_EQ(allOutput(), expected);
+    QStringList commandChunks;
+    for (const QList<QVariant> &arguments : output) {
+        const QString chunk = arguments.at(0).toString();
+        EXPECT_LE(chunk.size(), outputPieceLength);
+        if (chunk.contains(u'+'))
+            commandChunks << chunk;
+    }
+    EXPECT_EQ(commandChunks, commands);
+    EXPECT_LT(output.size(), 20000 + 20 + 20000 / 7); // joined while the queue was full
+}
+
+TEST_F(ServerLauncherTest, TheProgramWaitsWhileTheInterfaceIsBusyAndGoesOnAfter)
+{
+    // Each write fills a piece, so nothing can be joined: past the queue's room the program waits.
+    core.setProgram(R"(<?php
+        touch('started');
+        for ($i = 0; $i < 400; ++$i) echo str_repeat(chr(65 + $i % 26), 8192);
+        touch('flooded');
+    )");
+    ASSERT_TRUE(launcher.start(core.request()));
+    ASSERT_TRUE(fileAppearsWhileBusy("started"));
+    EXPECT_FALSE(fileAppearsWhileBusy("flooded", 500));
+
+    ASSERT_TRUE(exited.wait(runTimeoutMs));
+    EXPECT_TRUE(QFile::exists(core.filePath("RUN/flooded")));
+    ASSERT_EQ(output.size(), 400);
+    for (int i = 0; i < 400; ++i)
+        EXPECT_EQ(output.at(i).at(0).toString(), QString(8192, QChar(u'A' + i % 26))) << i;
+}
+
 TEST_F(ServerLauncherTest, ExitEndsTheRunAsFailureAndTheNextRunWorks)
 {
     core.setProgram("<?php echo 'bye'; exit(0);");
@@ -123,6 +198,23 @@ TEST_F(ServerLauncherTest, AGoingLauncherStopsItsProgramAndWaitsForTheRuntimeToS
         ASSERT_TRUE(running.wait(runTimeoutMs));
     }
     // The runtime is free for the next run at once.
+    core.setProgram("<?php echo 'next';");
+    EXPECT_EQ(runToEnd(core.request()), true);
+    EXPECT_EQ(allOutput(), "next");
+}
+
+TEST_F(ServerLauncherTest, AGoingLauncherReleasesAProgramWaitingForRoomForItsOutput)
+{
+    core.setProgram(R"(<?php
+        touch('started');
+        while (true) echo str_repeat('x', 8192);
+    )");
+    {
+        ServerLauncher quitting;
+        ASSERT_TRUE(quitting.start(core.request()));
+        ASSERT_TRUE(fileAppearsWhileBusy("started"));
+        QThread::msleep(100); // the queue fills while no event is handled
+    }
     core.setProgram("<?php echo 'next';");
     EXPECT_EQ(runToEnd(core.request()), true);
     EXPECT_EQ(allOutput(), "next");
