@@ -9,14 +9,20 @@ namespace vq::app {
 
 namespace {
 
-// What an archive may unpack to when the maker's settings name no limit: 2 GiB.
-constexpr qint64 defaultMaxWorldArchiveBytes = qint64(2) << 30;
-
-qint64 maxWorldArchiveBytes(const platform::MakerSettings &settings)
+// A limit the maker's settings name, or the default where they name none.
+qint64 limitOrDefault(const QString &setting, qint64 defaultLimit)
 {
     bool valid = false;
-    const qint64 limit = settings.maxWorldArchiveBytes().toLongLong(&valid);
-    return valid && limit > 0 ? limit : defaultMaxWorldArchiveBytes;
+    const qint64 limit = setting.toLongLong(&valid);
+    return valid && limit > 0 ? limit : defaultLimit;
+}
+
+platform::ZipLimits worldArchiveLimits(const platform::MakerSettings &settings)
+{
+    const platform::ZipLimits defaults;
+    return {limitOrDefault(settings.maxWorldArchiveEntries(), defaults.maxEntries),
+            limitOrDefault(settings.maxWorldArchiveBytes(), defaults.maxUnpackedBytes),
+            limitOrDefault(settings.maxWorldArchiveRatio(), defaults.maxCompressionRatio)};
 }
 
 } // namespace
@@ -28,7 +34,7 @@ worlds::WorldDownload &tabViewController::worldDownload()
         m_worldDownload = std::make_unique<worlds::WorldDownload>(
             *m_worldDownloadServices,
             worlds::WorldDownloadSettings{m_settings.worldChallengeSalt(),
-                                          maxWorldArchiveBytes(m_settings), app.documentsDirPath,
+                                          worldArchiveLimits(m_settings), app.documentsDirPath,
                                           platform::AppPaths::tempPath()});
     }
     return *m_worldDownload;

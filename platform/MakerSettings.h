@@ -18,6 +18,8 @@ namespace vq::platform {
     KEY(apiSigningSalt)            \
     KEY(worldChallengeSalt)        \
     KEY(maxWorldArchiveBytes)      \
+    KEY(maxWorldArchiveEntries)    \
+    KEY(maxWorldArchiveRatio)      \
     KEY(apiCaCertificateFile)      \
     KEY(relayServerAddress)        \
     KEY(relayControlPassword)      \

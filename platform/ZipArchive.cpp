@@ -93,8 +93,7 @@ bool staysInside(const QString &root, const Entry &entry)
         && resolvesInside(root, folderOf(root, entry));
 }
 
-// The bytes an unpacking may still write; an entry's announced size may lie, so writing counts
-// as well.
+// The bytes an unpacking may still write.
 struct Allowance
 {
     qint64 limit;
@@ -103,13 +102,44 @@ struct Allowance
 
     bool take(qint64 bytes)
     {
-        if (limit == ZipArchive::noSizeLimit)
-            return true;
         exceeded = exceeded || bytes > limit - used;
         used += exceeded ? 0 : bytes;
         return !exceeded;
     }
 };
+
+// unpacked <= ratio * archiveBytes, without overflow.
+bool withinRatio(qint64 unpacked, qint64 ratio, qint64 archiveBytes)
+{
+    if (ratio <= 0)
+        return unpacked == 0;
+    const qint64 whole = unpacked / ratio;
+    return whole < archiveBytes || (whole == archiveBytes && unpacked % ratio == 0);
+}
+
+// Whether the archive's entries, by their count and announced sizes, stay within the limits;
+// the walk stops at the first entry past them or outside the root.
+struct Survey
+{
+    bool readable = false;
+    bool safe = true;
+    bool withinLimits = true;
+};
+
+Survey survey(void *archive, const QString &root, qint64 archiveBytes, const ZipLimits &limits)
+{
+    Survey result;
+    qint64 entries = 0;
+    Allowance announced{limits.maxUnpackedBytes};
+    result.readable = forEachEntry(archive, [&](const Entry &entry) {
+        result.safe = staysInside(root, entry);
+        result.withinLimits = ++entries <= limits.maxEntries
+            && announced.take(qint64(qMin<quint64>(entry.announcedSize, LLONG_MAX)))
+            && withinRatio(announced.used, limits.maxCompressionRatio, archiveBytes);
+        return result.safe && result.withinLimits;
+    });
+    return result;
+}
 
 bool writeCurrentEntry(void *archive, const QString &target, Allowance &allowance)
 {
@@ -137,7 +167,7 @@ bool writeCurrentEntry(void *archive, const QString &target, Allowance &allowanc
 } // namespace
 
 ZipArchive::Result ZipArchive::unzip(const QString &archivePath, const QString &destination,
-                                     ZipArchiveDelegate *delegate, qint64 maxUnpackedBytes)
+                                     ZipArchiveDelegate *delegate, const ZipLimits &limits)
 {
     const UnzipHandle archive(unzOpen64(QFile::encodeName(archivePath).constData()));
     if (!archive)
@@ -147,20 +177,17 @@ ZipArchive::Result ZipArchive::unzip(const QString &archivePath, const QString &
         return Result::WriteFailed;
     const QString root = QFileInfo(destination).canonicalFilePath();
 
-    bool safe = true;
-    Allowance announced{maxUnpackedBytes};
-    const bool readable = forEachEntry(archive.get(), [&](const Entry &entry) {
-        safe = staysInside(root, entry);
-        return safe && announced.take(qint64(qMin<quint64>(entry.announcedSize, LLONG_MAX)));
-    });
-    if (!safe)
+    const Survey entries =
+        survey(archive.get(), root, QFileInfo(archivePath).size(), limits);
+    if (!entries.safe)
         return Result::UnsafeEntry;
-    if (announced.exceeded)
+    if (!entries.withinLimits)
         return Result::TooLarge;
-    if (!readable)
+    if (!entries.readable)
         return Result::NotAnArchive;
 
-    Allowance written{maxUnpackedBytes};
+    // minizip inflates no entry past its announced size: a larger one fails its CRC check.
+    Allowance written{limits.maxUnpackedBytes};
     const bool complete = forEachEntry(archive.get(), [&](const Entry &entry) {
         if (!QDir().mkpath(folderOf(root, entry)))
             return false;

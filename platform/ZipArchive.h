@@ -12,6 +12,16 @@ public:
     virtual void zipArchiveDidUnzip(const QString &archivePath, const QString &destination) = 0;
 };
 
+// What one archive may unpack to. The defaults suit a world of the catalogue.
+struct ZipLimits
+{
+    qint64 maxEntries = 100000;
+    qint64 maxUnpackedBytes = qint64(2) << 30; // 2 GiB
+    // Unpacked bytes per byte of the archive file. Deflate reaches about 1000; entries that
+    // share their compressed data reach far more.
+    qint64 maxCompressionRatio = 100;
+};
+
 // Unpacks ZIP archives (over minizip) into a folder, replacing files of the same names.
 class ZipArchive
 {
@@ -21,19 +31,16 @@ public:
         NotAnArchive,  // missing, truncated or not a ZIP file at all
         UnsafeEntry,   // an entry would land outside the destination: nothing was written
         WriteFailed,   // an entry could not be read or written; earlier entries stay
-        TooLarge,      // the entries would unpack to more than the limit; earlier entries stay
+        TooLarge,      // past one of the limits; earlier entries stay when the archive lied
     };
 
-    static constexpr qint64 noSizeLimit = -1;
-
     // Entries with an absolute path, a ".." component or a symbolic link are refused before
-    // anything is written, since an archive comes from the network. The delegate, when given,
-    // hears of the archive only when it unpacked in full. With a size limit, an archive whose
-    // entries announce more bytes than that is refused before anything is written, and the
-    // unpacking stops once the bytes actually written pass it.
+    // anything is written, since an archive comes from the network. So is an archive past one
+    // of the limits by its entries' count and announced sizes. Sizes can lie, so the unpacking
+    // also stops once an entry writes more than it announced. The delegate, when given, hears
+    // of the archive only when it unpacked in full.
     static Result unzip(const QString &archivePath, const QString &destination,
-                        ZipArchiveDelegate *delegate = nullptr,
-                        qint64 maxUnpackedBytes = noSizeLimit);
+                        ZipArchiveDelegate *delegate = nullptr, const ZipLimits &limits = {});
 };
 
 } // namespace vq::platform

@@ -115,7 +115,7 @@ void WorldDownload::onCompletion(const QString &archivePath, bool completed)
     m_settled = true;
     // Unpacking a large world takes seconds: off the main thread, with the overlay still up.
     const WorldInstall install(m_settings.documentsPath, m_settings.tempPath,
-                               m_settings.maxUnpackedBytes);
+                               m_settings.archiveLimits);
     QThreadPool::globalInstance()->start(
         [install, archivePath, folderName = m_folderName, self = QPointer(this)] {
             const WorldInstallResult result = install.install(archivePath, folderName);
@@ -128,6 +128,15 @@ void WorldDownload::onCompletion(const QString &archivePath, bool completed)
 
 void WorldDownload::onInstalled(WorldInstallResult result)
 {
+    // Not a connection problem: trying again would fetch the same archive.
+    if (result == WorldInstallResult::TooLarge) {
+        m_host.hideDownloadOverlay();
+        m_host.showAlert(QStringLiteral("World Too Large"),
+                         QStringLiteral("This world holds more files or data than Vesk Varnoquill "
+                                        "unpacks, so it was not installed."));
+        m_host.dismissWorldDetail();
+        return;
+    }
     if (result != WorldInstallResult::Installed) {
         m_settled = false;
         worldConnectionError();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ZipArchive.h"
 #include "worlds/WorldInstall.h"
 
 #include <QObject>
@@ -21,7 +22,7 @@ class WorldDownloadHost;
 struct WorldDownloadSettings
 {
     QString challengeSalt;
-    qint64 maxUnpackedBytes = 0;
+    platform::ZipLimits archiveLimits;
     QString documentsPath;
     QString tempPath;
     std::chrono::milliseconds timeout{30000};
@@ -29,8 +30,9 @@ struct WorldDownloadSettings
 
 // Fetches one world of the catalogue: a challenge ("get_world_request1"), the archive of the
 // request signed with its answer ("get_world_request2") into the temporary folder, and its
-// installation as "tworlds/<filename>" off the main thread. Ends either with "World
-// Downloaded!" or with the connection error, the popup closed both ways. Main thread.
+// installation as "tworlds/<filename>" off the main thread. Ends with "World Downloaded!",
+// with "World Too Large" for an archive past the limits, or with the connection error, the
+// popup closed every way. Main thread.
 class WorldDownload : public QObject
 {
     Q_OBJECT

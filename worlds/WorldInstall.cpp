@@ -39,10 +39,11 @@ bool holdsOnlyFolder(const QString &staging, const QString &folderName)
 
 } // namespace
 
-WorldInstall::WorldInstall(QString documentsPath, QString tempPath, qint64 maxUnpackedBytes)
+WorldInstall::WorldInstall(QString documentsPath, QString tempPath,
+                           platform::ZipLimits archiveLimits)
     : m_documentsPath(std::move(documentsPath)),
       m_tempPath(std::move(tempPath)),
-      m_maxUnpackedBytes(maxUnpackedBytes)
+      m_archiveLimits(archiveLimits)
 {
 }
 
@@ -56,7 +57,7 @@ WorldInstallResult WorldInstall::install(const QString &archivePath,
     if (!staging.isValid())
         return WorldInstallResult::WriteFailed;
     const WorldInstallResult unpacked = resultOf(
-        platform::ZipArchive::unzip(archivePath, staging.path(), nullptr, m_maxUnpackedBytes));
+        platform::ZipArchive::unzip(archivePath, staging.path(), nullptr, m_archiveLimits));
     if (unpacked != WorldInstallResult::Installed)
         return unpacked;
     if (!holdsOnlyFolder(staging.path(), folderName))

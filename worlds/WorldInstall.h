@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ZipArchive.h"
+
 #include <QString>
 
 namespace vq::worlds {
@@ -9,7 +11,7 @@ enum class WorldInstallResult {
     BadFolderName,  // the name is no plain folder name
     NotAnArchive,
     UnsafeEntry,    // an entry would land outside the staging folder, or is a link
-    TooLarge,
+    TooLarge,       // past one of the archive limits
     WrongContents,  // the archive holds something besides the one named folder
     WriteFailed,
 };
@@ -21,7 +23,7 @@ enum class WorldInstallResult {
 class WorldInstall
 {
 public:
-    WorldInstall(QString documentsPath, QString tempPath, qint64 maxUnpackedBytes);
+    WorldInstall(QString documentsPath, QString tempPath, platform::ZipLimits archiveLimits);
 
     WorldInstallResult install(const QString &archivePath, const QString &folderName) const;
 
@@ -30,7 +32,7 @@ private:
 
     QString m_documentsPath;
     QString m_tempPath;
-    qint64 m_maxUnpackedBytes;
+    platform::ZipLimits m_archiveLimits;
 };
 
 } // namespace vq::worlds

@@ -68,7 +68,7 @@ void worldDownload(benchmark::State &state, LargeWorldCatalogue &catalogue)
     for (auto _ : state) {
         state.PauseTiming();
         destination.emplace();
-        worlds::WorldDownload download(host, {challengeSalt, worldBytes * 2,
+        worlds::WorldDownload download(host, {challengeSalt, {.maxUnpackedBytes = worldBytes * 2},
                                               destination->documents.path(),
                                               destination->temp.path()});
         host.alerts.clear();

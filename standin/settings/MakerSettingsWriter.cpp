@@ -71,6 +71,9 @@ QHash<QString, QString> MakerSettingsWriter::freshValues(const QString &settings
         {QStringLiteral("worldChallengeSalt"), [] { return randomText(lowerAlphanumerics, 49); }},
         // What a downloaded world may unpack to: 2 GiB.
         {QStringLiteral("maxWorldArchiveBytes"), [] { return QStringLiteral("2147483648"); }},
+        {QStringLiteral("maxWorldArchiveEntries"), [] { return QStringLiteral("100000"); }},
+        // Unpacked bytes per byte of the archive.
+        {QStringLiteral("maxWorldArchiveRatio"), [] { return QStringLiteral("100"); }},
         {QStringLiteral("apiCaCertificateFile"),
          [&] { return QDir(settingsFolder).filePath(QStringLiteral("standin-ca.pem")); }},
         {QStringLiteral("relayServerAddress"), [&] { return loopback; }},

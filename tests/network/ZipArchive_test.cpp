@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <functional>
 
 using vq::platform::ZipArchive;
+using vq::platform::ZipLimits;
 using vq::standin::ZipWriter;
 
 namespace {
@@ -145,17 +148,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
-TEST_F(ZipArchiveTest, AnArchiveOverTheSizeLimitIsRefusedBeforeAnythingIsWritten)
+// Each limit in turn, the others out of the way: an archive just within it unpacks, one past
+// it is refused before anything is written.
+TEST_F(ZipArchiveTest, AnArchivePastALimitIsRefusedBeforeAnythingIsWritten)
 {
     const QString path = archive([](ZipWriter &zip) {
         zip.addFile(QStringLiteral("a.bin"), QByteArray(600, 'a'));
         zip.addFile(QStringLiteral("b.bin"), QByteArray(600, 'b'));
     });
+    // The fewest unpacked bytes per archive byte that let 1200 bytes through.
+    const qint64 archiveBytes = QFileInfo(path).size();
+    const qint64 ratio = (1200 + archiveBytes - 1) / archiveBytes;
+    const ZipLimits open{100, 1 << 20, 1000};
+    const struct
+    {
+        const char *limit;
+        ZipLimits atTheLimit;
+        ZipLimits pastTheLimit;
+    } cases[]{
+        {"entries", {2, open.maxUnpackedBytes, open.maxCompressionRatio},
+         {1, open.maxUnpackedBytes, open.maxCompressionRatio}},
+        {"unpacked bytes", {open.maxEntries, 1200, open.maxCompressionRatio},
+         {open.maxEntries, 1199, open.maxCompressionRatio}},
+        {"compression ratio", {open.maxEntries, open.maxUnpackedBytes, ratio},
+         {open.maxEntries, open.maxUnpackedBytes, ratio - 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limit);
+        QDir(target).removeRecursively();
+        delegate.calls.clear();
 
-    EXPECT_EQ(ZipArchive::unzip(path, target, &delegate, 1199), ZipArchive::Result::TooLarge);
+        EXPECT_EQ(ZipArchive::unzip(path, target, &delegate, c.pastTheLimit),
+                  ZipArchive::Result::TooLarge);
+        EXPECT_TRUE(delegate.calls.isEmpty());
+        EXPECT_TRUE(QDir(target).isEmpty());
+
+        EXPECT_EQ(ZipArchive::unzip(path, target, &delegate, c.atTheLimit),
+                  ZipArchive::Result::Unpacked);
+        EXPECT_EQ(read(target + QStringLiteral("/b.bin")), QByteArray(600, 'b'));
+    }
+}
+
+// An entry that announces fewer bytes than it holds passes the limits by its announcement; its
+// inflating stops at the announced size and the entry is not kept.
+TEST_F(ZipArchiveTest, AnEntryHoldingMoreThanItAnnouncesIsNotWritten)
+{
+    const QString path = archive([](ZipWriter &zip) {
+        zip.addFile(QStringLiteral("a.bin"), QByteArray(600, 'a'));
+    });
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const quint32 announced = 100;
+    for (const auto &[signature, sizeOffset] :
+         {std::pair{QByteArray("PK\x03\x04"), 22}, std::pair{QByteArray("PK\x01\x02"), 24}}) {
+        const qsizetype header = bytes.indexOf(signature);
+        ASSERT_GE(header, 0);
+        ASSERT_EQ(qFromLittleEndian<quint32>(bytes.constData() + header + sizeOffset), 600u);
+        qToLittleEndian(announced, bytes.data() + header + sizeOffset);
+    }
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    EXPECT_NE(ZipArchive::unzip(path, target, &delegate, ZipLimits{10, 300, 1000}),
+              ZipArchive::Result::Unpacked);
     EXPECT_TRUE(delegate.calls.isEmpty());
-    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/a.bin")));
-
-    EXPECT_EQ(ZipArchive::unzip(path, target, &delegate, 1200), ZipArchive::Result::Unpacked);
-    EXPECT_EQ(read(target + QStringLiteral("/b.bin")), QByteArray(600, 'b'));
+    EXPECT_TRUE(QDir(target).isEmpty());
 }

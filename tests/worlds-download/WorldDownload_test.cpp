@@ -87,7 +87,7 @@ protected:
     std::unique_ptr<vq::store::AccountApiClient> api = standIn.makeClient();
     vq::test::RecordingDownloadHost host{*api};
     vq::worlds::WorldDownload download{
-        host, {challengeSalt, qint64(16) << 20, folders.documentsPath(), folders.tempPath()}};
+        host, {challengeSalt, {.maxUnpackedBytes = qint64(16) << 20}, folders.documentsPath(), folders.tempPath()}};
 };
 
 TEST_F(WorldDownloadTest, AWorldNotDownloadedArrivesAsItsFolder)
@@ -145,8 +145,9 @@ TEST_F(WorldDownloadTest, ARefusedChallengeEndsBeforeTheSecondRequest)
         EXPECT_NE(request.name, QLatin1String(vq::worlds::WorldDownload::archiveRequest));
 }
 
-// Every way a download can go wrong ends with one connection error, the popup closed, the old
-// world as it was and nothing written anywhere else.
+// Every way a download can go wrong ends with one error, the popup closed, the old world as it
+// was and nothing written anywhere else: the connection error, or for an archive past the
+// limits an alert that says so.
 TEST_F(WorldDownloadTest, AFailedUpdateLeavesTheOldWorldWholeAndWritesNothingElse)
 {
     struct Case
@@ -155,6 +156,7 @@ TEST_F(WorldDownloadTest, AFailedUpdateLeavesTheOldWorldWholeAndWritesNothingEls
         Fault fault;
         QString filename; // null: the world's own
         QString salt;     // null: the shared one
+        const char *alert = nullptr; // null: the connection error
     };
     const Case cases[] = {
         {"no Content-Length", Fault::WithoutLength, {}, {}},
@@ -162,7 +164,7 @@ TEST_F(WorldDownloadTest, AFailedUpdateLeavesTheOldWorldWholeAndWritesNothingEls
         {"entry outside the folder", Fault::EntryOutside, {}, {}},
         {"symbolic link", Fault::SymbolicLink, {}, {}},
         {"wrong top folder", Fault::WrongTopFolder, {}, {}},
-        {"over the size limit", Fault::Oversized, {}, {}},
+        {"over the size limit", Fault::Oversized, {}, {}, "World Too Large"},
         {"filename climbing out", Fault::None, QStringLiteral("../escape"), {}},
         {"filename with a slash", Fault::None, QStringLiteral("a/b"), {}},
         {"filename ..", Fault::None, QStringLiteral(".."), {}},
@@ -181,13 +183,13 @@ TEST_F(WorldDownloadTest, AFailedUpdateLeavesTheOldWorldWholeAndWritesNothingEls
         if (!c.filename.isNull())
             catalogue.setNextFilename(c.filename);
         vq::worlds::WorldDownload attempt(
-            caseHost, {c.salt.isNull() ? challengeSalt : c.salt, qint64(16) << 20, documents(),
+            caseHost, {c.salt.isNull() ? challengeSalt : c.salt, {.maxUnpackedBytes = qint64(16) << 20}, documents(),
                    folders.tempPath()});
         attempt.downloadWorld(12);
         ASSERT_TRUE(vq::test::waitUntil([&] { return caseHost.ended(); }));
 
-        EXPECT_EQ(caseHost.connectionErrors, 1);
-        EXPECT_TRUE(caseHost.alerts.isEmpty());
+        EXPECT_EQ(caseHost.connectionErrors, c.alert ? 0 : 1);
+        EXPECT_EQ(caseHost.alerts, c.alert ? QStringList{c.alert} : QStringList{});
         EXPECT_EQ(caseHost.dismissals, 1);
         EXPECT_FALSE(caseHost.overlayShown);
         EXPECT_EQ(configOf(skyIslands)->value(QStringLiteral("version")).toInt(), 1);

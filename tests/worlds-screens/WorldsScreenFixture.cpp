@@ -23,7 +23,7 @@ WorldsScreenFixture::WorldsScreenFixture()
     : catalogue(m_standIn.service(), challengeSalt, standin::builtSampleWorldsFolder()),
       m_api(m_standIn.makeClient()),
       m_store(m_folders.documentsPath(), password, [this] { return userId; }),
-      m_download(*this, {challengeSalt, qint64(64) << 20, m_folders.documentsPath(),
+      m_download(*this, {challengeSalt, {.maxUnpackedBytes = qint64(64) << 20}, m_folders.documentsPath(),
                          m_folders.tempPath()})
 {
     writeDocument(QStringLiteral("2.bin"),
