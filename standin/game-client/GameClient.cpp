@@ -7,12 +7,18 @@
 #include <QHostAddress>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace vq::standin {
 namespace {
 
 constexpr long sendTag = 0;
 // The game's offline-message marker that follows a ping's time stamp.
 const QByteArray offlineMagic = QByteArray::fromHex("00ffff00fefefefefdfdfdfd12345678");
+// The sample game's text packet (a chat line or command, and the server's answers) and its
+// disconnect.
+constexpr char textPacket = 0x09;
+constexpr char disconnectPacket = 0x15;
 
 QByteArray withTimestamp(char kind)
 {
@@ -54,13 +60,41 @@ void GameClient::sendConnectionStart()
 
 void GameClient::sendGameDatagram(const QByteArray &datagram)
 {
-    if (m_direct) {
-        const QByteArray direct = char(online::RelayPacketType::DirectData)
-                                + m_identity.pID.toUtf8() + '\x01' + datagram;
-        m_socket.send(direct, m_direct->host, m_direct->port, sendTag);
-        return;
-    }
-    m_socket.send(datagram, m_relay.host, m_relay.port, sendTag);
+    if (m_direct)
+        sendDirect(online::RelayPacketType::DirectData, datagram);
+    else
+        m_socket.send(datagram, m_relay.host, m_relay.port, sendTag);
+}
+
+void GameClient::say(const QString &text)
+{
+    sendGameDatagram(textPacket + text.toUtf8());
+}
+
+void GameClient::quit()
+{
+    sendGameDatagram(QByteArray(1, disconnectPacket));
+}
+
+void GameClient::sendVoiceFrame(std::uint8_t number, const QByteArray &samples)
+{
+    const QByteArray payload = char(number) + samples;
+    if (m_direct)
+        sendDirect(online::RelayPacketType::VoiceFrame, payload);
+    else
+        m_socket.send(QByteArray(RelayedServer::voicePrefix) + char(online::RelayPacketType::VoiceFrame) + payload,
+                      m_relay.host, m_relay.port, sendTag);
+}
+
+void GameClient::sendDirect(online::RelayPacketType type, const QByteArray &payload)
+{
+    const QByteArray direct = char(type) + m_identity.pID.toUtf8() + '\x01' + payload;
+    m_socket.send(direct, m_direct->host, m_direct->port, sendTag);
+}
+
+bool GameClient::heard(const QString &text) const
+{
+    return std::ranges::any_of(m_chatLines, [&text](const QString &line) { return line.contains(text); });
 }
 
 std::optional<std::pair<char, QByteArray>> GameClient::parseDirect(const QByteArray &datagram)
@@ -74,23 +108,49 @@ std::optional<std::pair<char, QByteArray>> GameClient::parseDirect(const QByteAr
 void GameClient::handleDatagram(const QByteArray &datagram, const QString &host, quint16 port)
 {
     if (host == m_relay.host && port == m_relay.port) {
-        m_received.append(datagram);
-        emit gameDatagramReceived(datagram);
+        const QByteArray voicePrefix(RelayedServer::voicePrefix);
+        if (datagram.size() > voicePrefix.size() && datagram.startsWith(voicePrefix)
+            && RelayedServer::isVoiceType(quint8(datagram[voicePrefix.size()])))
+            receiveVoice(online::RelayPacketType(datagram[voicePrefix.size()]),
+                         datagram.sliced(voicePrefix.size() + 1));
+        else
+            receiveGameDatagram(datagram);
         return;
     }
-    // Anyone else is the host itself: first the hole punch, then game data on the direct path.
+    // Anyone else is the host itself: first the hole punch, then game data and voice on the
+    // direct path.
     const auto direct = parseDirect(datagram);
     if (!direct)
         return;
     if (direct->first == char(online::RelayPacketType::HolePunchReply)) {
         m_direct = Endpoint{host, port};
         emit wentDirect();
-    } else if (direct->first == char(online::RelayPacketType::DirectData) && m_direct
-               && m_direct->host == host && m_direct->port == port) {
-        ++m_receivedDirectly;
-        m_received.append(direct->second);
-        emit gameDatagramReceived(direct->second);
+        return;
     }
+    if (!m_direct || m_direct->host != host || m_direct->port != port)
+        return;
+    if (direct->first == char(online::RelayPacketType::DirectData)) {
+        ++m_receivedDirectly;
+        receiveGameDatagram(direct->second);
+    } else if (RelayedServer::isVoiceType(quint8(direct->first))) {
+        receiveVoice(online::RelayPacketType(direct->first), direct->second);
+    }
+}
+
+void GameClient::receiveGameDatagram(const QByteArray &datagram)
+{
+    m_received.append(datagram);
+    emit gameDatagramReceived(datagram);
+    if (datagram.startsWith(textPacket)) {
+        m_chatLines.append(QString::fromUtf8(datagram.sliced(1)));
+        emit chatReceived(m_chatLines.last());
+    }
+}
+
+void GameClient::receiveVoice(online::RelayPacketType type, const QByteArray &payload)
+{
+    m_voice.append({type, payload});
+    emit voiceReceived(m_voice.last());
 }
 
 } // namespace vq::standin

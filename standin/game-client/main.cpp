@@ -1,14 +1,47 @@
 // A remote player from the command line: joins a hosted server through the relay's join port,
-// pings, starts its connection and prints what comes back.
+// pings, starts its connection, then every half second does the next of: send a game datagram
+// (--count of them), type a chat line or command (each --say, in order), talk (--voice-frames
+// frames of a tone, one every 20 ms) and leave the game (--quit). It prints what comes back and
+// ends a few seconds after its last step.
 #include "standin/game-client/GameClient.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <numbers>
 
 using namespace vq::standin;
+
+namespace {
+
+constexpr int stepMs = 500;
+constexpr int voiceFrameMs = 20;
+constexpr int lingerMs = 3000;
+
+// 20 ms of a 440 Hz tone at 16 kHz, 16-bit little-endian.
+QByteArray toneFrame()
+{
+    constexpr int samples = 320;
+    QByteArray frame(samples * 2, Qt::Uninitialized);
+    for (int n = 0; n < samples; ++n) {
+        const auto sample = qint16(std::lround(8000 * std::sin(2 * std::numbers::pi * 440 * n / 16000)));
+        frame[2 * n] = char(sample & 0xff);
+        frame[2 * n + 1] = char((sample >> 8) & 0xff);
+    }
+    return frame;
+}
+
+void print(const char *format, const QByteArray &text)
+{
+    std::printf(format, text.constData());
+    std::fflush(stdout);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -23,6 +56,9 @@ int main(int argc, char **argv)
         {"nickname", "Nickname.", "name", "Steve"},
         {"session", "Session id.", "id", "session-1"},
         {"count", "Game datagrams to send after the connection start.", "n", "5"},
+        {"say", "A chat line or \"/\" command to type; may be given again.", "text"},
+        {"voice-frames", "Voice frames of a tone to send, one every 20 ms.", "n", "0"},
+        {"quit", "Leave the game at the end."},
     });
     parser.process(app);
     bool portOk = false;
@@ -39,25 +75,51 @@ int main(int argc, char **argv)
         return 1;
     }
     QObject::connect(&client, &GameClient::gameDatagramReceived, [](const QByteArray &datagram) {
-        std::printf("received %lld bytes: %s\n", static_cast<long long>(datagram.size()),
-                    datagram.first(std::min<qsizetype>(datagram.size(), 16)).toHex(' ').constData());
-        std::fflush(stdout);
+        print("received %s\n", QByteArray::number(datagram.size()) + " bytes: "
+                                   + datagram.first(std::min<qsizetype>(datagram.size(), 16)).toHex(' '));
     });
-    QObject::connect(&client, &GameClient::wentDirect, [] { std::printf("direct path open\n"); });
+    QObject::connect(&client, &GameClient::chatReceived,
+                     [](const QString &text) { print("chat: %s\n", text.toUtf8()); });
+    QObject::connect(&client, &GameClient::voiceReceived, [](const GameClient::Voice &voice) {
+        print("voice: %s\n", "type " + QByteArray::number(int(voice.type)) + ", "
+                                 + QByteArray::number(voice.payload.size()) + " bytes");
+    });
+    QObject::connect(&client, &GameClient::wentDirect, [] { print("%s\n", "direct path open"); });
+
+    QList<std::function<void()>> steps;
+    const int count = parser.value("count").toInt();
+    for (int n = 1; n <= count; ++n)
+        steps << [&client, n] { client.sendGameDatagram("\x84game-datagram-" + QByteArray::number(n)); };
+    for (const QString &line : parser.values("say"))
+        steps << [&client, line] { client.say(line); };
+    QTimer talking;
+    int framesLeft = parser.value("voice-frames").toInt();
+    std::uint8_t frameNumber = 0;
+    QObject::connect(&talking, &QTimer::timeout, [&] {
+        if (framesLeft-- <= 0) {
+            talking.stop();
+            return;
+        }
+        client.sendVoiceFrame(frameNumber++, toneFrame());
+    });
+    if (framesLeft > 0)
+        steps << [&talking] { talking.start(voiceFrameMs); };
+    if (parser.isSet("quit"))
+        steps << [&client] { client.quit(); };
 
     client.join();
     client.sendDiscoveryPing();
     client.sendConnectionStart();
-    const int count = parser.value("count").toInt();
     QTimer ticker;
-    int sent = 0;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (sent++ == count) {
-            app.quit();
+        if (steps.isEmpty()) {
+            ticker.stop();
+            const int talkMs = std::max(0, framesLeft) * voiceFrameMs;
+            QTimer::singleShot(talkMs + lingerMs, &app, &QCoreApplication::quit);
             return;
         }
-        client.sendGameDatagram(QByteArray("\x84game-datagram-") + QByteArray::number(sent));
+        steps.takeFirst()();
     });
-    ticker.start(500);
+    ticker.start(stepMs);
     return QCoreApplication::exec();
 }

@@ -31,6 +31,13 @@ RelayedServer::RelayedServer(const QString &address, QString signingSalt, quint1
     m_joinSocket.beginReceiving();
 }
 
+bool RelayedServer::isVoiceType(int type)
+{
+    using online::RelayPacketType;
+    return type == int(RelayPacketType::VoiceFrame) || type == int(RelayPacketType::VoiceOn)
+        || type == int(RelayPacketType::VoiceOff);
+}
+
 bool RelayedServer::isGenuine(const QByteArray &datagram) const
 {
     if (datagram.size() <= digestSize)
@@ -74,10 +81,18 @@ void RelayedServer::handleHostDatagram(const QByteArray &datagram, const QString
         return;
     }
     const Client *client = clientOf(packet->pID);
-    if (packet->type == int(online::RelayPacketType::RelayData) && client)
+    if (packet->type == int(online::RelayPacketType::RelayData) && client) {
         m_joinSocket.send(packet->payload, client->host, client->port, sendTag);
-    else
-        m_notices.append({packet->type, packet->pID, packet->payload});
+        return;
+    }
+    m_notices.append({packet->type, packet->pID, packet->payload});
+    if (isVoiceType(packet->type) && client)
+        sendVoiceToClient(*client, packet->type, packet->payload);
+}
+
+void RelayedServer::sendVoiceToClient(const Client &client, int type, const QByteArray &payload)
+{
+    m_joinSocket.send(QByteArray(voicePrefix) + char(type) + payload, client.host, client.port, sendTag);
 }
 
 void RelayedServer::handleClientDatagram(const QByteArray &datagram, const QString &host, quint16 port)
@@ -86,8 +101,17 @@ void RelayedServer::handleClientDatagram(const QByteArray &datagram, const QStri
         join(datagram, host, port);
         return;
     }
-    if (const Client *client = clientAt(host, port))
+    const Client *client = clientAt(host, port);
+    if (!client)
+        return;
+    if (!datagram.startsWith(voicePrefix)) {
         sendToHost(int(online::RelayPacketType::RelayData), client->pID, datagram);
+        return;
+    }
+    // Of voice, a client only sends frames.
+    const QByteArray voice = datagram.sliced(qstrlen(voicePrefix));
+    if (!voice.isEmpty() && voice[0] == char(online::RelayPacketType::VoiceFrame))
+        sendToHost(int(online::RelayPacketType::VoiceFrame), client->pID, voice.sliced(1));
 }
 
 void RelayedServer::join(const QByteArray &datagram, const QString &host, quint16 port)

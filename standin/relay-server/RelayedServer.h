@@ -22,6 +22,12 @@ public:
     // A game client announces itself on the join port with "VQJOIN,<pID>,<nickname>,<session>"
     // before its game datagrams: the stand-in's way of knowing who a player is.
     static constexpr const char *joinPrefix = "VQJOIN,";
+    // Voice travels between the join port and a game client as "VQVOICE," followed by the
+    // relay's type byte and the payload: frames both ways, the host's voice notices to the
+    // client. Anything else on the join port is game data.
+    static constexpr const char *voicePrefix = "VQVOICE,";
+    // A voice frame, or a voice-on or voice-off notice.
+    static bool isVoiceType(int type);
 
     struct Client
     {
@@ -33,7 +39,8 @@ public:
         bool identitySent = false;
     };
 
-    // A datagram of the host that is not game data for a client: voice frames and notices.
+    // A datagram of the host that is not game data for a client: voice frames and notices
+    // (also passed on to the client they name) and whatever the relay does not know.
     struct Notice
     {
         int type = 0;
@@ -76,6 +83,7 @@ private:
     void join(const QByteArray &datagram, const QString &host, quint16 port);
     void sendPendingIdentities();
     void sendToHost(int type, const QString &pID, const QByteArray &payload);
+    void sendVoiceToClient(const Client &client, int type, const QByteArray &payload);
     bool isGenuine(const QByteArray &datagram) const;
     const Client *clientAt(const QString &host, quint16 port) const;
     const Client *clientOf(const QString &pID) const;

@@ -12,6 +12,8 @@ require __DIR__ . '/src/Catalogue.php';
 require __DIR__ . '/src/PermissionGroups.php';
 require __DIR__ . '/src/GameServer.php';
 require __DIR__ . '/src/CommandPort.php';
+require __DIR__ . '/src/HostRequests.php';
+require __DIR__ . '/src/ScriptMessages.php';
 require __DIR__ . '/src/WorldGenerator.php';
 require __DIR__ . '/src/Server.php';
 

@@ -20,9 +20,13 @@ final class GameServer
     private const SERVER_GUID = "\x00\x00\x00\x00\x56\x45\x53\x4b";
 
     private UdpPort $port;
-    /** @var array<string,array{port:int,id:string,nickname:string}> sender address to player */
+    /**
+     * Sender address to player: its relay id, nickname and session, and whether it is the owner,
+     * whom the host's commands name by the account's user id (`id` then holds that id).
+     * @var array<string,array{port:int,id:string,nickname:string,session:string,owner:bool}>
+     */
     private array $players = [];
-    /** @var callable(array{port:int,id:string,nickname:string}, string): void */
+    /** @var callable(array{port:int,id:string,nickname:string,session:string,owner:bool}, string): void */
     private $commandHandler;
 
     // `commandHandler` gets each command a player sends, without its "/".
@@ -48,10 +52,21 @@ final class GameServer
         return $this->maxPlayers;
     }
 
-    /** @return array<string,array{port:int,id:string,nickname:string}> */
+    /** @return array<string,array{port:int,id:string,nickname:string,session:string,owner:bool}> */
     public function players(): array
     {
         return $this->players;
+    }
+
+    /** @return array{port:int,id:string,nickname:string,session:string,owner:bool}|null */
+    public function playerNamed(string $nickname): ?array
+    {
+        foreach ($this->players as $player) {
+            if ($nickname !== '' && strcasecmp($player['nickname'], $nickname) === 0) {
+                return $player;
+            }
+        }
+        return null;
     }
 
     public function receive(): void
@@ -90,12 +105,16 @@ final class GameServer
         }
     }
 
-    // "+newSrvPlayer" and "+newAdminPlayer": who sends from that local port.
-    public function identify(int $port, string $playerId, string $nickname, bool $admin): void
+    // "+newSrvPlayer" and "+newAdminPlayer": who sends from that local port. The owner's
+    // game client goes by the owner's account id.
+    public function identify(int $port, string $playerId, string $nickname, string $session,
+                             ?string $ownerId): void
     {
         $address = "127.0.0.1:$port";
-        $this->players[$address] = ['port' => $port, 'id' => $playerId, 'nickname' => $nickname];
-        $who = $admin ? 'Server owner' : 'Player';
+        $this->players[$address] = ['port' => $port, 'id' => $ownerId ?? $playerId,
+                                    'nickname' => $nickname, 'session' => $session,
+                                    'owner' => $ownerId !== null];
+        $who = $ownerId !== null ? 'Server owner' : 'Player';
         Console::log("$who $nickname ($playerId) joined from port $port");
     }
 
@@ -141,7 +160,8 @@ final class GameServer
         $this->port->send($reply, $host, $port);
         $sender = "$host:$port";
         if (!isset($this->players[$sender])) {
-            $this->players[$sender] = ['port' => $port, 'id' => '', 'nickname' => "guest$port"];
+            $this->players[$sender] = ['port' => $port, 'id' => '', 'nickname' => "guest$port",
+                                       'session' => '', 'owner' => false];
             Console::log("Connection started from $sender");
         }
     }

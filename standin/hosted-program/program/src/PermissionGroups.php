@@ -59,6 +59,12 @@ final class PermissionGroups
         return str_contains($perms, " $command ");
     }
 
+    public function hasOption(string $nickname, string $option): bool
+    {
+        $options = (string) ($this->groups[$this->groupIdOf($nickname)]['options'] ?? '');
+        return str_contains($options, " $option ");
+    }
+
     private function groupIdOf(string $nickname): string
     {
         $id = $this->players[strtolower($nickname)] ?? $this->defaultGroup;

@@ -15,6 +15,8 @@ final class Server
     private PermissionGroups $permissions;
     private GameServer $game;
     private CommandPort $commands;
+    private HostRequests $hostRequests;
+    private ScriptMessages $scriptMessages;
     private WorldGenerator $world;
     private bool $running = true;
 
@@ -86,6 +88,8 @@ final class Server
             Console::log($failure->getMessage(), 'ERROR');
             return false;
         }
+        $this->hostRequests = new HostRequests($this->game, $this->permissions);
+        $this->scriptMessages = new ScriptMessages($this->game, $this->permissions);
         Console::log('Owner: ' . ($GLOBALS['vesk_serverNick'] ?? '?') . ', permission groups: '
                      . implode(', ', $this->permissions->names()));
         Console::log('Game port ' . $this->settings->property('server-port', '19131')
@@ -120,8 +124,17 @@ final class Server
         }
         $command = trim($message);
         Console::log("Command: $command");
-        $this->execute($command, fn (string $command) => true,
+        $this->execute($this->owner(), $command, fn (string $command) => true,
                    fn (string $line, string $level = 'INFO') => Console::log($line, $level));
+    }
+
+    // The console is the owner's, named as the host knows the owner.
+    private function owner(): array
+    {
+        return ['id' => (string) ($GLOBALS['vesk_serverPid'] ?? ''),
+                'nickname' => (string) ($GLOBALS['vesk_serverNick'] ?? ''),
+                'session' => (string) ($GLOBALS['vesk_serverSes'] ?? ''), 'owner' => true,
+                'console' => true];
     }
 
     // A command a player sent: run only when the player's permission group allows it.
@@ -138,7 +151,7 @@ final class Server
         }
         Console::log("$nickname issued server command: /$command");
         $allows = fn (string $name) => $this->permissions->allows($nickname, $name);
-        $this->execute($command, $allows,
+        $this->execute($player, $command, $allows,
                    function (string $line, string $level = 'INFO') use ($nickname): void {
                        Console::log("To $nickname: $line", $level);
                        $this->game->tell($nickname, $line);
@@ -146,13 +159,18 @@ final class Server
     }
 
     /**
+     * @param array{id:string,nickname:string,session:string,owner?:bool} $player the caller
      * @param callable(string): bool $allows whether the caller may use a command
      * @param callable(string, string=): void $reply the caller's answer, with its log level
      */
-    private function execute(string $command, callable $allows, callable $reply): void
+    private function execute(array $player, string $command, callable $allows,
+                             callable $reply): void
     {
         [$name, $rest] = array_pad(explode(' ', $command, 2), 2, '');
         $name = strtolower($name);
+        if ($this->hostRequests->handle($player, $name, $rest, $reply)) {
+            return;
+        }
         switch ($name) {
             case 'help':
                 $reply("\e[1;32mCommands: "
@@ -233,26 +251,14 @@ final class Server
                     Console::log("Banned player {$field(3)} was refused", 'WARNING');
                     break;
                 }
-                $this->game->identify((int) $field(1), $field(2), $field(3),
-                                      $kind === '+newAdminPlayer');
+                $this->game->identify((int) $field(1), $field(2), $field(3), $field(4),
+                                      $kind === '+newAdminPlayer' ? $this->owner()['id'] : null);
                 break;
             case '+removePlayer':
                 $this->game->remove((int) $field(1));
                 break;
-            case '+sendMessageP':
-            case '+sendMessagePY':
-                Console::log("To {$field(1)}: {$field(2)}");
-                break;
-            case '+sendErrorP':
-                Console::log("To {$field(1)}: {$field(2)}", 'ERROR');
-                break;
-            case '+sendMessageUserWithPerm':
-                Console::log("To holders of {$field(1)}: {$field(2)}");
-                break;
-            case '+vlresponse':
-                Console::log("To {$field(1)}: voice on [{$field(2)}], "
-                             . "requested [{$field(3)}], off [{$field(4)}]");
-                break;
+            default:
+                $this->scriptMessages->show($fields);
         }
     }
 }
