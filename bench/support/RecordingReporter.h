@@ -9,16 +9,19 @@
 
 namespace vq::bench {
 
-// Remembers each benchmark's real time per iteration while printing as usual, so that a
-// benchmark program can print ratios against a baseline measured in the same run.
+// Remembers each benchmark's real and CPU time per iteration (in the benchmark's unit) while
+// printing as usual, so that a benchmark program can print ratios against a baseline measured
+// in the same run.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -34,6 +37,7 @@ public:
     }
 
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes;
 };
 
 // Runs the benchmarks the command line selects, recording their times into `reporter`.
