@@ -1,0 +1,202 @@
+#include "online/VoiceHub.h"
+#include "platform/ThreadedVoiceUnit.h"
+#include "platform/VoiceDevice.h"
+#include "tests/online-e2e/RemotePlayFixture.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace vq::online::e2e {
+namespace {
+
+constexpr int frameSamples = 320;
+
+class ServerStartedHost : public VoiceHubHost
+{
+public:
+    bool serverStarted() override { return true; }
+    void restartKeepAlivePlayer() override {}
+};
+
+QByteArray constantFrame(qint16 value)
+{
+    QByteArray frame(frameSamples * 2, Qt::Uninitialized);
+    for (int n = 0; n < frameSamples; ++n) {
+        frame[2 * n] = char(value & 0xff);
+        frame[2 * n + 1] = char((value >> 8) & 0xff);
+    }
+    return frame;
+}
+
+// A remote player who keeps talking: one frame every 20 ms, every sample the same.
+class Talker
+{
+public:
+    Talker(standin::GameClient &client, qint16 level)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer,
+                         [&client, frame = constantFrame(level), this] {
+                             client.sendVoiceFrame(m_number++, frame);
+                         });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+    std::uint8_t m_number = 0;
+};
+
+// The sample program, the relay and the account service, with the host's internal commands
+// and its voice hub over a sound device without hardware.
+class VoicePlayTest : public RemotePlayTest
+{
+protected:
+    void SetUp() override
+    {
+        RemotePlayTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        hosting.setVoice(&voice);
+        session.setVoiceFrameReceiver(&voice);
+        // The output routing's part: the program's "+" lines are internal commands.
+        QObject::connect(&launcher, &host::ServerLauncher::serverOutput, &commands,
+                         [this](const QString &chunk) {
+                             if (chunk.startsWith(QLatin1Char('+')))
+                                 commands.runInternalCommand(chunk);
+                         });
+        hosting.worldStart();
+        server = waitForListing();
+        ASSERT_NE(server, nullptr);
+    }
+
+    void TearDown() override
+    {
+        voice.waitForAudioJobs();
+        RemotePlayTest::TearDown();
+    }
+
+    std::unique_ptr<standin::GameClient> joinAs(const QString &playerId, const QString &nickname)
+    {
+        auto client = std::make_unique<standin::GameClient>(account.signIn(playerId, nickname),
+                                                            "127.0.0.1", server->joinPort(), remoteHost);
+        client->join();
+        client->sendConnectionStart();
+        EXPECT_TRUE(waitForOutput(QStringLiteral("Player %1 (%2) joined").arg(nickname, playerId)));
+        EXPECT_TRUE(waitForReply(*client, 0x06, 0));
+        return client;
+    }
+
+    static testing::AssertionResult waitToHear(const standin::GameClient &client, const QString &text)
+    {
+        if (QTest::qWaitFor([&] { return client.heard(text); }, waitMs))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "heard only:\n"
+                                           << client.chatLines().join(u'\n').toStdString();
+    }
+
+    static qsizetype countOf(const standin::GameClient &client, RelayPacketType type)
+    {
+        return std::ranges::count(client.voice(), type, &standin::GameClient::Voice::type);
+    }
+
+    // A frame of the hub came whose every sample is `level`.
+    static bool receivedFrameOf(const standin::GameClient &client, qint16 level)
+    {
+        return std::ranges::any_of(client.voice(), [level](const standin::GameClient::Voice &voice) {
+            return voice.type == RelayPacketType::VoiceFrame && voice.payload.size() > 1
+                && voice.payload.sliced(1) == constantFrame(level);
+        });
+    }
+
+    // The owner switches voice on once, which sets the voice unit up, and off again: the hub
+    // then serves the players alone and the device plays silence.
+    void ownerVoiceOnThenOff()
+    {
+        controller.type(QStringLiteral("v on"));
+        ASSERT_TRUE(waitForOutput("To Owner: Your Voice Chat is now ON."));
+        controller.type(QStringLiteral("v off"));
+        ASSERT_TRUE(waitForOutput("To Owner: Your Voice Chat is now OFF."));
+    }
+
+    // Blair joins the group that talks without asking and switches voice on.
+    void blairTalksWithoutAsking(standin::GameClient &blair)
+    {
+        controller.type(QStringLiteral("sp Blair voice"));
+        ASSERT_TRUE(waitForOutput("Blair now has the permission group voice"));
+        blair.say(QStringLiteral("/v on"));
+        ASSERT_TRUE(waitToHear(blair, "Your Voice Chat is now ON."));
+    }
+
+    std::shared_ptr<platform::FakeVoiceDevice::Shared> device =
+        std::make_shared<platform::FakeVoiceDevice::Shared>();
+    ServerStartedHost voiceHost;
+    VoiceHub voice{voiceHost, session, std::make_unique<platform::ThreadedVoiceUnit>([shared = device] {
+                       return std::make_unique<platform::FakeVoiceDevice>(shared);
+                   })};
+    InternalCommands commands{controller, session, voice};
+    standin::RelayedServer *server = nullptr;
+};
+
+TEST_F(VoicePlayTest, PlayersTalkThroughTheHubOnceVoiceIsRequestedAndAccepted)
+{
+    ownerVoiceOnThenOff();
+    const auto alex = joinAs("p7", "Alex");
+    const auto blair = joinAs("p8", "Blair");
+
+    alex->say(QStringLiteral("/v on"));
+    ASSERT_TRUE(waitToHear(*alex, "A Voice Chat request has been sent."));
+    ASSERT_TRUE(waitToHear(*blair, "Alex is requesting Voice Chat. Type /va Alex to accept"));
+    blair->say(QStringLiteral("/va Alex"));
+    ASSERT_TRUE(waitToHear(*alex, "Your Voice Chat is now ON."));
+    ASSERT_TRUE(waitToHear(*blair, "Alex is now Voice Chatting."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(*alex, RelayPacketType::VoiceOn) == 3; }, waitMs));
+
+    blairTalksWithoutAsking(*blair);
+    ASSERT_TRUE(waitToHear(*alex, "Blair is now Voice Chatting."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(*blair, RelayPacketType::VoiceOn) == 3; }, waitMs));
+
+    {
+        // Alex, first in the table, hears twice the mix less half of itself:
+        // 2 × (1000 + 250 − 500); Blair hears 2 × (1000 + 250 − 1000), half of Alex.
+        const Talker alexTalks(*alex, 1000);
+        const Talker blairTalks(*blair, 2000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return receivedFrameOf(*alex, 1500) && receivedFrameOf(*blair, 500); }, waitMs));
+        const QByteArray played = device->played();
+        EXPECT_FALSE(played.isEmpty());
+        EXPECT_EQ(played.count('\0'), played.size()); // the owner's voice is off
+    }
+
+    // Quiet again, so that no answer is lost among the frames of a busy machine.
+    alex->say(QStringLiteral("/vl"));
+    ASSERT_TRUE(waitToHear(*alex, "Voice Chat on: [ alex  blair ], requested: [], off: []"));
+}
+
+TEST_F(VoicePlayTest, FriendRequestsReachTheFriendsAndAQuitRemovesThePlayer)
+{
+    const auto alex = joinAs("p7", "Alex");
+    const auto blair = joinAs("p8", "Blair");
+
+    // A "|" would let a player pose as another in the host's command.
+    alex->say(QStringLiteral("/fr Blair|p9|ses9|Casey"));
+    ASSERT_TRUE(waitToHear(*alex, "A name or text cannot hold \"|\" or a line break."));
+    alex->say(QStringLiteral("/fr Blair"));
+    ASSERT_TRUE(waitToHear(*alex, "Friend request sent to Blair!"));
+    ASSERT_TRUE(waitToHear(*blair, "Alex has sent you a Friend request. To accept type: /fa Alex"));
+    EXPECT_TRUE(account.friends().hasRequest("p7", "p8"));
+    blair->say(QStringLiteral("/fa Alex"));
+    ASSERT_TRUE(waitToHear(*alex, "Blair has accepted your friend request!"));
+    ASSERT_TRUE(waitToHear(*blair, "Alex is now your friend!"));
+    EXPECT_TRUE(account.friends().areFriends("p7", "p8"));
+
+    blairTalksWithoutAsking(*blair);
+    alex->quit();
+    ASSERT_TRUE(waitToHear(*blair, "Alex quit so stopped Voice Chatting."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.getPlayerBySRVpID("p7"); }, waitMs));
+    EXPECT_EQ(session.srvPlayers().size(), 1u);
+    EXPECT_FALSE(output.contains("+removePlayer")); // the program knows already
+}
+
+} // namespace
+} // namespace vq::online::e2e
