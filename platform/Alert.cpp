@@ -109,6 +109,8 @@ Alert::Alert(const QString &title, const QString &message, AlertDelegate *delega
     setDelegate(delegate);
     setWindowTitle(title);
     setModal(true);
+    if (!m_hasCancelButton) // nothing could answer a close, so the window offers none
+        setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
 
     // Title and message scroll together when they are taller than the window allows.
     auto *textLayout = new QVBoxLayout(m_text);

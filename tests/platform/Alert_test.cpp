@@ -168,6 +168,7 @@ TEST_F(AlertTest, EscapeAndTheCloseButtonPressCancelOrNothingWithoutOne)
                                       QStringLiteral("Cancel"), {QStringLiteral("STOP SERVER")});
         cancellable->setTag(5);
         cancellable->present();
+        EXPECT_TRUE(cancellable->windowFlags() & Qt::WindowCloseButtonHint);
         way.take(*cancellable);
         ASSERT_EQ(delegate.clicks.size(), 1u) << way.name;
         EXPECT_EQ(delegate.clicks[0].tag, 5) << way.name;
@@ -182,6 +183,7 @@ TEST_F(AlertTest, EscapeAndTheCloseButtonPressCancelOrNothingWithoutOne)
         EXPECT_FALSE(progress->isDismissed()) << way.name;
         EXPECT_TRUE(progress->isVisible()) << way.name;
         EXPECT_EQ(AlertPresenter::instance().topAlert(), progress) << way.name;
+        EXPECT_FALSE(progress->windowFlags() & Qt::WindowCloseButtonHint) << "no close button is offered";
         progress->dismissWithClickedButtonIndex(0, false);
     }
 }
