@@ -2,11 +2,14 @@
 
 #include "platform/Utf8.h"
 
+#include <QStringEncoder>
 #include <QStringList>
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace vq::online {
 namespace {
@@ -15,15 +18,35 @@ constexpr char typeSeparator = 0x00;
 constexpr char payloadSeparator = 0x01;
 constexpr qsizetype digestSize = 32;
 
+// Fetched once: looking the algorithm up again for every datagram costs more than hashing it.
+const EVP_MD &sha256Algorithm()
+{
+    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> algorithm(
+        EVP_MD_fetch(nullptr, "SHA256", nullptr), &EVP_MD_free);
+    if (!algorithm)
+        qFatal("SHA-256 is not available");
+    return *algorithm;
+}
+
+void sha256Into(QByteArrayView bytes, char *digest)
+{
+    unsigned int size = 0;
+    if (!EVP_Digest(bytes.data(), size_t(bytes.size()), reinterpret_cast<unsigned char *>(digest),
+                    &size, &sha256Algorithm(), nullptr)
+        || size != digestSize)
+        qFatal("SHA-256 is not available");
+}
+
 QByteArray sha256(QByteArrayView bytes)
 {
     QByteArray digest(digestSize, Qt::Uninitialized);
-    unsigned int size = 0;
-    if (!EVP_Digest(bytes.data(), size_t(bytes.size()), reinterpret_cast<unsigned char *>(digest.data()),
-                    &size, EVP_sha256(), nullptr)
-        || size != digestSize)
-        qFatal("SHA-256 is not available");
+    sha256Into(bytes, digest.data());
     return digest;
+}
+
+char *appendBytes(char *out, QByteArrayView bytes)
+{
+    return std::copy(bytes.begin(), bytes.end(), out);
 }
 
 char typeByte(RelayPacketType type)
@@ -59,9 +82,32 @@ QString ownClientPlayerId(const QString &userId)
 QByteArray relayPacket(const QString &pID, RelayPacketType type, const QString &userId,
                        QByteArrayView payload, const QString &signingSalt)
 {
-    const QByteArray body = pID.toUtf8() + typeSeparator + typeByte(type)
-                          + senderAndPayload(userId, payload);
-    return sha256(body + signingSalt.toUtf8()) + body;
+    return RelayPacketSigner(signingSalt).packet(pID, type, userId, payload);
+}
+
+RelayPacketSigner::RelayPacketSigner(const QString &signingSalt) : m_salt(signingSalt.toUtf8()) {}
+
+// Digest, body, salt in one buffer: the digest covers body and salt, then the salt is cut off.
+QByteArray RelayPacketSigner::packet(const QString &pID, RelayPacketType type,
+                                     const QString &userId, QByteArrayView payload) const
+{
+    // Stateless: each text is encoded on its own, as toUtf8() would.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype room = digestSize + utf8.requiredSpace(pID.size()) + 2
+                         + utf8.requiredSpace(userId.size()) + 1 + payload.size() + m_salt.size();
+    QByteArray packet(room, Qt::Uninitialized);
+    char *const body = packet.data() + digestSize;
+    char *out = utf8.appendToBuffer(body, pID);
+    *out++ = typeSeparator;
+    *out++ = typeByte(type);
+    out = utf8.appendToBuffer(out, userId);
+    *out++ = payloadSeparator;
+    out = appendBytes(out, payload);
+    char *const salt = out;
+    out = appendBytes(out, m_salt);
+    sha256Into(QByteArrayView(body, out), packet.data());
+    packet.truncate(salt - packet.constData());
+    return packet;
 }
 
 QByteArray relayKeepAlive(const QString &userId, const QString &signingSalt, RelayPacketType type)

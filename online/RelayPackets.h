@@ -37,6 +37,20 @@ QString ownClientPlayerId(const QString &userId);
 QByteArray relayPacket(const QString &pID, RelayPacketType type, const QString &userId,
                        QByteArrayView payload, const QString &signingSalt);
 
+// Writes relayPacket for one salt, kept as UTF-8: a packet per datagram is one allocation,
+// with the texts encoded straight into it.
+class RelayPacketSigner
+{
+public:
+    explicit RelayPacketSigner(const QString &signingSalt);
+
+    QByteArray packet(const QString &pID, RelayPacketType type, const QString &userId,
+                      QByteArrayView payload) const;
+
+private:
+    QByteArray m_salt;
+};
+
 // A relay packet with no player id and no payload, sent to keep the relay's port open.
 QByteArray relayKeepAlive(const QString &userId, const QString &signingSalt,
                           RelayPacketType type = RelayPacketType::RelayData);

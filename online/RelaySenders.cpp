@@ -47,6 +47,9 @@ bool RelaySenders::allowHolePunched(const QString &host, std::uint16_t port, con
 bool RelaySenders::admits(const QString &host, std::uint16_t port,
                           const InboundRelayPacket &packet, TimePoint now)
 {
+    // The relay's own datagrams come with its address as the socket spells it: no parsing.
+    if (host == m_relayHost)
+        return true;
     const QString sender = canonicalHost(host);
     if (sender == m_relayHost)
         return true;

@@ -19,7 +19,7 @@ const QString loopback = QStringLiteral("127.0.0.1");
 
 RelaySession::RelaySession(RelaySettings settings, RelayHost &host, QObject *parent)
     : QObject(parent), m_settings(std::move(settings)), m_host(host),
-      m_senders(m_settings.relayServerAddress, m_settings.limits.holePunchedAddresses)
+      m_signer(m_settings.apiSigningSalt), m_senders(m_settings.relayServerAddress, m_settings.limits.holePunchedAddresses)
 {
     m_silenceCheck.setInterval(m_settings.silenceCheckInterval);
     connect(&m_silenceCheck, &QTimer::timeout, this, &RelaySession::removeSilentPlayers);
@@ -124,8 +124,8 @@ void RelaySession::sendtoSRV(const std::optional<QString> &pID, const QByteArray
         return;
     const QString sender = userId();
     if (!pID) {
-        m_relaySocket->send(relayKeepAlive(sender, m_settings.apiSigningSalt, type), srvHost(),
-                            m_srvPort, sendTag);
+        m_relaySocket->send(m_signer.packet(QString(), type, sender, {}), srvHost(), m_srvPort,
+                            sendTag);
         return;
     }
     const auto player = getPlayerBySRVpID(*pID);
@@ -134,8 +134,7 @@ void RelaySession::sendtoSRV(const std::optional<QString> &pID, const QByteArray
                             player->clientPort(), sendTag);
         return;
     }
-    m_relaySocket->send(relayPacket(*pID, type, sender, data, m_settings.apiSigningSalt), srvHost(),
-                        m_srvPort, sendTag);
+    m_relaySocket->send(m_signer.packet(*pID, type, sender, data), srvHost(), m_srvPort, sendTag);
 }
 
 void RelaySession::sendToControlPort(const QString &message)

@@ -134,6 +134,7 @@ private:
 
     RelaySettings m_settings;
     RelayHost &m_host;
+    RelayPacketSigner m_signer;
     VoiceFrameReceiver *m_voiceReceiver = nullptr;
     MainThreadOwned<platform::UdpSocket> m_relaySocket;
     MainThreadOwned<platform::UdpSocket> m_channelSocket;

@@ -2,6 +2,8 @@
 
 #include <QNetworkDatagram>
 
+#include <utility>
+
 namespace vq::platform {
 
 namespace {
@@ -46,7 +48,7 @@ void UdpSocket::beginReceiving()
 
 void UdpSocket::send(const QByteArray &data, const QString &host, quint16 port, long tag)
 {
-    queueSend(data, QHostAddress(host), port, tag);
+    queueSend(data, addressOf(host), port, tag);
 }
 
 void UdpSocket::send(const QByteArray &data, long tag)
@@ -57,29 +59,52 @@ void UdpSocket::send(const QByteArray &data, long tag)
         queueSend(data, QHostAddress(), 0, tag);
 }
 
-// Reported from the event loop, never from inside send(), like any asynchronous send.
+// Reported from the event loop, never from inside send(), like any asynchronous send. One
+// posted call per turn carries all of the turn's sends.
 void UdpSocket::queueSend(const QByteArray &data, const QHostAddress &address, quint16 port, long tag)
 {
-    QMetaObject::invokeMethod(
-        this, [this, data, address, port, tag] { sendNow(data, address, port, tag); },
-        Qt::QueuedConnection);
+    m_pendingSends.push_back({data, address, port, tag});
+    if (m_pendingSends.size() == 1)
+        QMetaObject::invokeMethod(this, [this] { sendPending(); }, Qt::QueuedConnection);
 }
 
-void UdpSocket::sendNow(const QByteArray &data, const QHostAddress &address, quint16 port, long tag)
+// Sends made while reporting these wait for the next turn, behind a call of their own.
+void UdpSocket::sendPending()
+{
+    const std::vector<PendingSend> sends = std::exchange(m_pendingSends, {});
+    for (const PendingSend &pending : sends)
+        sendNow(pending);
+}
+
+void UdpSocket::sendNow(const PendingSend &send)
 {
     if (m_closed) {
-        emit notSent(this, tag, QStringLiteral("Socket closed"));
+        emit notSent(this, send.tag, QStringLiteral("Socket closed"));
         return;
     }
-    if (address.isNull()) {
-        emit notSent(this, tag, QStringLiteral("No IP address to send to"));
+    if (send.address.isNull()) {
+        emit notSent(this, send.tag, QStringLiteral("No IP address to send to"));
         return;
     }
-    if (m_socket.writeDatagram(data, address, port) != data.size()) {
-        emit notSent(this, tag, m_socket.errorString());
+    if (m_socket.writeDatagram(send.data, send.address, send.port) != send.data.size()) {
+        emit notSent(this, send.tag, m_socket.errorString());
         return;
     }
-    emit sent(this, tag);
+    emit sent(this, send.tag);
+}
+
+const QHostAddress &UdpSocket::addressOf(const QString &host)
+{
+    if (host != m_lastDestination.from)
+        m_lastDestination = {host, QHostAddress(host)};
+    return m_lastDestination.to;
+}
+
+const QString &UdpSocket::textOf(const QHostAddress &sender)
+{
+    if (sender != m_lastSender.from || m_lastSender.to.isNull())
+        m_lastSender = {sender, hostText(sender)};
+    return m_lastSender.to;
 }
 
 void UdpSocket::close()
@@ -108,7 +133,8 @@ void UdpSocket::deliverPendingDatagrams()
         const QHostAddress sender = datagram.senderAddress();
         if (m_peer && (!samePeer(sender, m_peer->address) || datagram.senderPort() != m_peer->port))
             continue;
-        emit received(this, datagram.data(), hostText(sender), quint16(datagram.senderPort()));
+        const QString host = textOf(sender);
+        emit received(this, datagram.data(), host, quint16(datagram.senderPort()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QUdpSocket>
 
 #include <optional>
+#include <vector>
 
 namespace vq::platform {
 
@@ -14,7 +15,8 @@ namespace vq::platform {
 // every send later reports sent or not sent with its tag, each received datagram comes with the
 // sender's host text and port, and closing is reported once. Datagrams are handed on only after
 // beginReceiving(). At most receiveBatch datagrams are read per event-loop turn, the rest on the
-// turns after, so that a flood cannot starve the event loop.
+// turns after, so that a flood cannot starve the event loop. The sends of one turn go out
+// together on the next, in order.
 class UdpSocket : public QObject
 {
     Q_OBJECT
@@ -49,14 +51,35 @@ private:
         QHostAddress address;
         quint16 port = 0;
     };
+    struct PendingSend
+    {
+        QByteArray data;
+        QHostAddress address;
+        quint16 port;
+        long tag;
+    };
+    // The last conversion of a host text or address: a socket mostly talks to one peer, and
+    // parsing or spelling an address for every datagram costs more than sending it.
+    template <typename From, typename To>
+    struct LastConversion
+    {
+        From from;
+        To to;
+    };
 
     void deliverPendingDatagrams();
     void continueDeliveringNextTurn();
     void queueSend(const QByteArray &data, const QHostAddress &address, quint16 port, long tag);
-    void sendNow(const QByteArray &data, const QHostAddress &address, quint16 port, long tag);
+    void sendPending();
+    void sendNow(const PendingSend &send);
+    const QHostAddress &addressOf(const QString &host);
+    const QString &textOf(const QHostAddress &sender);
 
     QUdpSocket m_socket;
     std::optional<Peer> m_peer;
+    std::vector<PendingSend> m_pendingSends;
+    LastConversion<QString, QHostAddress> m_lastDestination;
+    LastConversion<QHostAddress, QString> m_lastSender;
     bool m_receiving = false;
     bool m_closed = false;
     bool m_continuationQueued = false;
