@@ -1,7 +1,8 @@
 // A remote player's game datagrams to the game port and back: through the stand-in relay and
 // the host's relay session, against the same path through two plain UDP forwarders (one
-// standing for the relay, one for the host), measured in the same run on one event loop.
-// Prints the round-trip latency and the throughput of the relay path as ratios of the plain one.
+// standing for the relay, one for the host) on the same event loop, and through a chain of two
+// socat processes, all measured in the same run. Prints the round-trip latency and the
+// throughput of the relay path as ratios of each baseline.
 
 #include "bench/support/RecordingReporter.h"
 #include "online/RelaySession.h"
@@ -12,12 +13,17 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUdpSocket>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -28,6 +34,15 @@ const QString salt = QStringLiteral("bench-signing-salt");
 const QByteArray gameDatagram = QByteArray("\x84") + QByteArray(200, 'g');
 constexpr int burstSize = 1000;
 constexpr int window = 32;
+
+// Runs the event loop until done() holds or the time is up; whether it holds.
+bool waitFor(const std::function<bool()> &done, int milliseconds = 5000)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
 
 // The game server: sends every datagram back to its sender.
 class EchoServer
@@ -96,6 +111,8 @@ class Path
 public:
     virtual ~Path() = default;
     virtual void send(const QByteArray &datagram) = 0;
+    // False when the path could not be set up.
+    virtual bool ready() const { return true; }
     int received = 0;
 };
 
@@ -125,14 +142,6 @@ public:
     }
     void send(const QByteArray &datagram) override { m_client->sendGameDatagram(datagram); }
 
-    static bool waitFor(const std::function<bool()> &done)
-    {
-        const QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return done();
-    }
-
 private:
     EchoServer m_echo;
     BenchHost m_host;
@@ -159,16 +168,99 @@ private:
     platform::UdpSocket m_client;
 };
 
+// A socat process forwarding datagrams from a port of its own choosing to a target port and
+// back. It takes the first sender as its one client.
+class SocatForwarder
+{
+public:
+    SocatForwarder(const QString &socat, quint16 targetPort)
+    {
+        m_process.setReadChannel(QProcess::StandardError);
+        m_process.start(socat, {QStringLiteral("-d"), QStringLiteral("-d"),
+                                QStringLiteral("UDP4-LISTEN:0,bind=%1").arg(loopback),
+                                QStringLiteral("UDP4:%1:%2").arg(loopback).arg(targetPort)});
+        m_process.waitForStarted();
+        waitFor([this] { return readListeningPort() || !running(); });
+    }
+    ~SocatForwarder()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    SocatForwarder(const SocatForwarder &) = delete;
+    SocatForwarder &operator=(const SocatForwarder &) = delete;
+
+    // 0 until socat listens.
+    quint16 port() const { return m_port; }
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    // socat's notice "... listening on UDP AF=2 127.0.0.1:<port>" names the port it bound.
+    bool readListeningPort()
+    {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.contains("listening on"))
+                m_port = line.sliced(line.lastIndexOf(':') + 1).toUShort();
+        }
+        return m_port != 0;
+    }
+
+    quint16 m_port = 0;
+    QProcess m_process;
+};
+
+class SocatPath : public Path
+{
+public:
+    static QString socat() { return QStandardPaths::findExecutable(QStringLiteral("socat")); }
+
+    SocatPath() : m_host(socat(), m_echo.port()), m_relay(socat(), m_host.port())
+    {
+        m_client.bind(QHostAddress(loopback), 0);
+        QObject::connect(&m_client, &platform::UdpSocket::received, &m_client, [this] { ++received; });
+        m_client.beginReceiving();
+        // The first datagram makes the client socat's one client; repeated while it starts.
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [this] { send(gameDatagram); });
+        probe.start(50);
+        send(gameDatagram);
+        m_answered = waitFor([this] { return received > 0 || !forwarding(); }) && received > 0;
+        probe.stop();
+        // Probes still in flight come back before the counting starts.
+        waitFor([] { return false; }, 100);
+        received = 0;
+    }
+    void send(const QByteArray &datagram) override { m_client.send(datagram, loopback, m_relay.port(), 0); }
+    bool ready() const override { return m_answered && forwarding(); }
+
+private:
+    bool forwarding() const
+    {
+        return m_host.running() && m_relay.running() && m_host.port() != 0 && m_relay.port() != 0;
+    }
+
+    EchoServer m_echo;
+    SocatForwarder m_host;
+    SocatForwarder m_relay;
+    platform::UdpSocket m_client;
+    bool m_answered = false;
+};
+
 // Waits until `count` datagrams have come back; false when one was lost.
 bool awaitReplies(Path &path, int count)
 {
-    return RelayPath::waitFor([&] { return path.received >= count; });
+    return waitFor([&] { return path.received >= count; });
 }
 
 template <typename PathType>
 void roundTrip(benchmark::State &state)
 {
     PathType path;
+    if (!path.ready()) {
+        state.SkipWithError("the path could not be set up");
+        return;
+    }
     for (auto _ : state) {
         const int expected = path.received + 1;
         path.send(gameDatagram);
@@ -184,6 +276,10 @@ template <typename PathType>
 void burst(benchmark::State &state)
 {
     PathType path;
+    if (!path.ready()) {
+        state.SkipWithError("the path could not be set up");
+        return;
+    }
     for (auto _ : state) {
         const int start = path.received;
         int sent = 0;
@@ -192,7 +288,7 @@ void burst(benchmark::State &state)
                 path.send(gameDatagram);
                 ++sent;
             }
-            if (!RelayPath::waitFor([&, before = path.received] { return path.received > before; })) {
+            if (!waitFor([&, before = path.received] { return path.received > before; })) {
                 state.SkipWithError("a datagram was lost");
                 return;
             }
@@ -203,22 +299,37 @@ void burst(benchmark::State &state)
 
 BENCHMARK(roundTrip<RelayPath>)->Name("roundTripThroughRelay")->Unit(benchmark::kMicrosecond);
 BENCHMARK(roundTrip<PlainPath>)->Name("roundTripThroughPlainForwarders")->Unit(benchmark::kMicrosecond);
+BENCHMARK(roundTrip<SocatPath>)->Name("roundTripThroughSocat")->Unit(benchmark::kMicrosecond);
 BENCHMARK(burst<RelayPath>)->Name("burstThroughRelay")->Unit(benchmark::kMillisecond);
 BENCHMARK(burst<PlainPath>)->Name("burstThroughPlainForwarders")->Unit(benchmark::kMillisecond);
+BENCHMARK(burst<SocatPath>)->Name("burstThroughSocat")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (SocatPath::socat().isEmpty()) {
+        std::fprintf(stderr, "socat is missing: scripts/setup installs it\n");
+        return 1;
+    }
     vq::bench::RecordingReporter reporter;
     vq::bench::runRecordedBenchmarks(argc, argv, reporter);
-    const auto latency = reporter.ratio("roundTripThroughRelay", "roundTripThroughPlainForwarders");
-    // Time per burst of the plain path over that of the relay: datagrams per second as a ratio.
-    const auto throughput = reporter.ratio("burstThroughPlainForwarders", "burstThroughRelay");
-    if (!latency || !throughput)
-        return 1;
-    std::printf("ratio: round-trip latency, relay / plain forwarders: %.2f\n", *latency);
-    std::printf("ratio: datagrams per second, relay / plain forwarders: %.2f\n", *throughput);
-    return 0;
+    const struct
+    {
+        std::string benchmark;
+        const char *shown;
+    } baselines[] = {{"PlainForwarders", "plain forwarders"}, {"Socat", "socat forwarders"}};
+    bool complete = true;
+    for (const auto &baseline : baselines) {
+        const auto latency = reporter.ratio("roundTripThroughRelay", "roundTripThrough" + baseline.benchmark);
+        // Time per burst of the baseline over that of the relay: datagrams per second as a ratio.
+        const auto throughput = reporter.ratio("burstThrough" + baseline.benchmark, "burstThroughRelay");
+        if (latency)
+            std::printf("ratio: round-trip latency, relay / %s: %.2f\n", baseline.shown, *latency);
+        if (throughput)
+            std::printf("ratio: datagrams per second, relay / %s: %.2f\n", baseline.shown, *throughput);
+        complete = complete && latency && throughput;
+    }
+    return complete ? 0 : 1;
 }
