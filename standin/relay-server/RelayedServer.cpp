@@ -2,8 +2,9 @@
 
 #include "online/RelayPackets.h"
 
-#include <QCryptographicHash>
 #include <QHostAddress>
+
+#include <openssl/evp.h>
 
 namespace vq::standin {
 namespace {
@@ -38,13 +39,18 @@ bool RelayedServer::isVoiceType(int type)
         || type == int(RelayPacketType::VoiceOff);
 }
 
+// With OpenSSL's SHA-256, which uses the processor's hashing instructions: the check runs for
+// every datagram of the host, and a slow one would weigh on the relay path it stands in for.
 bool RelayedServer::isGenuine(const QByteArray &datagram) const
 {
     if (datagram.size() <= digestSize)
         return false;
-    const QByteArray body = datagram.sliced(digestSize);
-    return QCryptographicHash::hash(body + m_signingSalt.toUtf8(), QCryptographicHash::Sha256)
-        == datagram.first(digestSize);
+    const QByteArray signedBytes = datagram.sliced(digestSize) + m_signingSalt.toUtf8();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    return EVP_Digest(signedBytes.constData(), size_t(signedBytes.size()), digest, &size,
+                      EVP_sha256(), nullptr)
+        && QByteArrayView(reinterpret_cast<const char *>(digest), size) == datagram.first(digestSize);
 }
 
 // pID, 0x00, type, user id, 0x01, payload: what follows the digest.
