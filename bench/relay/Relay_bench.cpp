@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -297,12 +298,39 @@ void burst(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * burstSize);
 }
 
-BENCHMARK(roundTrip<RelayPath>)->Name("roundTripThroughRelay")->Unit(benchmark::kMicrosecond);
-BENCHMARK(roundTrip<PlainPath>)->Name("roundTripThroughPlainForwarders")->Unit(benchmark::kMicrosecond);
-BENCHMARK(roundTrip<SocatPath>)->Name("roundTripThroughSocat")->Unit(benchmark::kMicrosecond);
-BENCHMARK(burst<RelayPath>)->Name("burstThroughRelay")->Unit(benchmark::kMillisecond);
-BENCHMARK(burst<PlainPath>)->Name("burstThroughPlainForwarders")->Unit(benchmark::kMillisecond);
-BENCHMARK(burst<SocatPath>)->Name("burstThroughSocat")->Unit(benchmark::kMillisecond);
+// Each path is measured three times and keeps its best run: other work on the machine only ever
+// adds time, and adds it to whichever path happens to run meanwhile.
+constexpr int repetitions = 3;
+
+void registerBenchmarks()
+{
+    const auto add = [](const char *name, void (*run)(benchmark::State &), benchmark::TimeUnit unit) {
+        benchmark::RegisterBenchmark(name, run)->Unit(unit)->Repetitions(repetitions);
+    };
+    add("roundTripThroughRelay", roundTrip<RelayPath>, benchmark::kMicrosecond);
+    add("roundTripThroughPlainForwarders", roundTrip<PlainPath>, benchmark::kMicrosecond);
+    add("roundTripThroughSocat", roundTrip<SocatPath>, benchmark::kMicrosecond);
+    add("burstThroughRelay", burst<RelayPath>, benchmark::kMillisecond);
+    add("burstThroughPlainForwarders", burst<PlainPath>, benchmark::kMillisecond);
+    add("burstThroughSocat", burst<SocatPath>, benchmark::kMillisecond);
+}
+
+// Records each benchmark's best repetition under the benchmark's own name.
+class BestRunReporter : public vq::bench::RecordingReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        RecordingReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const auto best = times.find(run.run_name.function_name);
+            if (best == times.end() || run.GetAdjustedRealTime() < best->second)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+};
 
 } // namespace
 
@@ -313,7 +341,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "socat is missing: scripts/setup installs it\n");
         return 1;
     }
-    vq::bench::RecordingReporter reporter;
+    registerBenchmarks();
+    BestRunReporter reporter;
     vq::bench::runRecordedBenchmarks(argc, argv, reporter);
     const struct
     {
