@@ -128,6 +128,8 @@ void RelayedServer::join(const QByteArray &datagram, const QString &host, quint1
         QString::fromUtf8(datagram.sliced(qstrlen(joinPrefix))).split(QLatin1Char(','));
     if (fields.size() != 3)
         return;
+    // A player id that joins again (its game client restarted) is the new client from now on.
+    m_clients.removeIf([&fields](const Client &client) { return client.pID == fields[0]; });
     m_clients.append({fields[0], fields[1], fields[2], host, port});
     sendPendingIdentities();
 }

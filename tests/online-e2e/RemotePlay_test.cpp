@@ -64,6 +64,23 @@ TEST_F(RemotePlayTest, BannedEndsHostingWhileTheServerRunsAndStoppingDeletesTheL
     EXPECT_EQ(account.count("ping"), 1);
 }
 
+TEST_F(RemotePlayTest, AGameClientThatJoinsAgainUnderItsIdGetsTheReplies)
+{
+    hosting.worldStart();
+    standin::RelayedServer *server = waitForListing();
+    ASSERT_NE(server, nullptr);
+    standin::GameClient first({"p6", "Drew", "ses6"}, "127.0.0.1", server->joinPort(), remoteHost);
+    first.join();
+    first.sendDiscoveryPing();
+    ASSERT_TRUE(waitForReply(first, 0x1c, 0));
+
+    standin::GameClient again({"p6", "Drew", "ses6"}, "127.0.0.1", server->joinPort(), remoteHost);
+    again.join();
+    again.sendDiscoveryPing();
+    ASSERT_TRUE(waitForReply(again, 0x1c, 0));
+    EXPECT_EQ(first.received().size(), 1);
+}
+
 TEST_F(RemotePlayTest, TheRelayDropsForgedHostDatagrams)
 {
     hosting.worldStart();
