@@ -97,6 +97,13 @@ int main(int argc, char **argv)
         return failWith(QStringLiteral("cannot bind the relay's ports on %1")
                             .arg(settings->relayServerAddress()));
     vq::standin::addRelayHandlers(service, relay);
+    // A stand-in game client joins a listed server at its join port.
+    QObject::connect(&relay, &vq::standin::StandInRelay::listed,
+                     [&relay](const QString &playerId, quint16 relayPort) {
+                         QTextStream(stdout) << "relay: server of " << playerId << " listed, relay port "
+                                             << relayPort << ", join port "
+                                             << relay.server(playerId)->joinPort() << Qt::endl;
+                     });
 
     const auto port = static_cast<quint16>(address.port(httpsPort));
     if (service.listenTls(QSslCertificate(certificates.serverCertificate),
