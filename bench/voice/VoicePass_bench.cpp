@@ -75,8 +75,9 @@ QByteArray tone(int samples, int period)
 }
 
 // A relay session with voice-on players, each made by the relay datagram that announces it,
-// and the voice hub over a unit the benchmark drives. The relay is a socket that never reads:
-// the frames sent to it cost what sending costs and are dropped by the system.
+// and the voice hub over a unit the benchmark drives. The relay is a plain socket, read only
+// to check a pass: while timed, the frames sent to it cost what sending costs and the system
+// drops what overflows.
 class VoiceBench
 {
 public:
@@ -114,7 +115,8 @@ public:
                                       + QStringLiteral("Player%1,ses%1").arg(n).toUtf8(),
                                   keepAlive.senderAddress(), quint16(keepAlive.senderPort()));
         }
-        if (!waitFor([&] { return m_session->srvPlayers().size() == std::size_t(count); }))
+        if (!m_callbacks
+            || !waitFor([&] { return m_session->srvPlayers().size() == std::size_t(count); }))
             return false;
         for (const QString &pID : std::as_const(m_pIDs))
             m_session->getPlayerBySRVpID(pID)->voiceOn = true;
@@ -124,7 +126,7 @@ public:
         const QByteArray microphone = tone(passSamples, 40);
         m_callbacks->voiceInputCallback(
             {reinterpret_cast<const std::int16_t *>(microphone.constData()), std::size_t(passSamples)});
-        return m_callbacks != nullptr;
+        return true;
     }
 
     // One frame from every player, as the relay dispatch hands them to the hub.

@@ -62,6 +62,7 @@ public:
     int receivedDirectly() const { return m_receivedDirectly; }
     // The text packets of the server, in order.
     const QStringList &chatLines() const { return m_chatLines; }
+    // Whether a chat line holding the text came.
     bool heard(const QString &text) const;
     const QList<Voice> &voice() const { return m_voice; }
 
