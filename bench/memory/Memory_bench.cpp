@@ -232,6 +232,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("VARNOQUILL_WEB_PAGE_HOST", VQ_WEB_PAGE_HOST);
     QApplication application(argc, argv);
     if (!platform::firstIPv4Interface(QString()))
         return fail("no outward interface stands for the VPN tunnel");

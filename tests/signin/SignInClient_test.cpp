@@ -3,8 +3,6 @@
 #include "platform/SignInWebDialog.h"
 
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 using vq::platform::SignInError;
 using vq::test::SignInFixture;
@@ -14,14 +12,14 @@ namespace {
 bool waitForConsentPage(vq::platform::SignInWebDialog *screen)
 {
     bool loaded = false;
-    QObject::connect(screen->view(), &QWebEngineView::loadFinished, screen,
+    QObject::connect(screen, &vq::platform::SignInWebDialog::loadFinished, screen,
                      [&loaded](bool ok) { loaded = ok; });
     return QTest::qWaitFor([&loaded] { return loaded; }, 60'000);
 }
 
 void runOnPage(vq::platform::SignInWebDialog *screen, const QString &script)
 {
-    screen->view()->page()->runJavaScript(script);
+    screen->runScript(script);
 }
 
 } // namespace
