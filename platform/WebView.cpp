@@ -38,7 +38,6 @@ QJsonArray addedCertificateAuthorities()
 // The host goes on its own once its input is closed; until then the application keeps it.
 void letHostEnd(QProcess *host)
 {
-    host->disconnect();
     host->setParent(QCoreApplication::instance());
     QObject::connect(host, &QProcess::finished, host, &QObject::deleteLater);
     QTimer::singleShot(hostEndMs, host, &QProcess::kill);
@@ -56,8 +55,10 @@ WebView::WebView(QWidget *parent) : QWidget(parent)
 
 WebView::~WebView()
 {
-    if (m_host)
+    if (m_host) {
+        m_host->disconnect(this);
         letHostEnd(m_host);
+    }
 }
 
 void WebView::loadHtml(const QString &html)
@@ -99,7 +100,8 @@ void WebView::send(const QJsonObject &message)
 {
     if (!m_host)
         startHost();
-    m_host->write(webPageMessages::encode(message));
+    if (m_host) // not when it failed to start at once
+        m_host->write(webPageMessages::encode(message));
 }
 
 void WebView::startHost()
@@ -113,6 +115,8 @@ void WebView::startHost()
             onHostEnded();
     });
     m_host->start(webPageHostProgram(), {});
+    if (!m_host)
+        return;
     QJsonObject setUp{{"trust", addedCertificateAuthorities()}, {"size", QJsonArray{width(), height()}}};
     if (!m_interceptedAddress.isEmpty())
         setUp.insert(QStringLiteral("intercept"), m_interceptedAddress.toString());
@@ -131,7 +135,11 @@ void WebView::embedWhenShown()
 
 void WebView::readHost()
 {
+    // What hears of the page may let this view go.
+    QPointer<WebView> self(this);
     for (const QJsonObject &message : m_reader.take(m_host->readAllStandardOutput())) {
+        if (!self)
+            return;
         if (message.contains(QLatin1String("loaded"))) {
             m_loading = false;
             m_rendererProcessId = message.value(QLatin1String("renderer")).toInteger();
