@@ -1,6 +1,6 @@
 # Every dependency comes from the machine's package registries (see scripts/setup).
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network HttpServer WebSockets
-             WebEngineWidgets Multimedia NetworkAuth DBus Test)
+             WebEngineWidgets Multimedia NetworkAuth DBus Concurrent Test)
 find_package(Qt6Keychain REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(ZLIB REQUIRED)

@@ -178,6 +178,14 @@ struct PlainRun
     const RuntimeStopRequest *stop;
 };
 
+QList<PlainCode> plainCodes(const QList<QByteArray> &texts)
+{
+    QList<PlainCode> codes;
+    for (const QByteArray &text : texts)
+        codes.append({text.constData(), static_cast<size_t>(text.size())});
+    return codes;
+}
+
 // Evaluates the code texts and runs the main script; stops at the first failing step and
 // before any step once a stop is requested. Returns whether every step succeeded.
 bool runInsideBailoutFrame(const PlainRun &run)
@@ -215,10 +223,6 @@ RuntimeOutcome EmbeddedRuntime::run(const RuntimeRun &run)
 
     const QByteArray iniPath = run.iniPath.toLocal8Bit();
     const QByteArray scriptPath = run.mainScriptPath.toLocal8Bit();
-    QList<PlainCode> codes;
-    for (const QByteArray &code : run.codeBeforeScript)
-        codes.append({code.constData(), static_cast<size_t>(code.size())});
-
     FILE *scriptFile = std::fopen(scriptPath.constData(), "rb");
     if (!scriptFile)
         return RuntimeOutcome::StartFailed;
@@ -240,15 +244,22 @@ RuntimeOutcome EmbeddedRuntime::run(const RuntimeRun &run)
     zend_file_handle mainScript;
     zend_stream_init_fp(&mainScript, scriptFile, scriptPath.constData());
     mainScript.primary_script = true;
-    const bool succeeded = runInsideBailoutFrame(
-        {codes.constData(), static_cast<size_t>(codes.size()), run.evalName.constData(),
-         &mainScript, run.stop});
+    const std::optional<QList<QByteArray>> codeTexts =
+        run.codeBeforeScript ? run.codeBeforeScript() : QList<QByteArray>();
+    bool succeeded = false;
+    if (codeTexts) {
+        const QList<PlainCode> codes = plainCodes(*codeTexts);
+        succeeded = runInsideBailoutFrame({codes.constData(), static_cast<size_t>(codes.size()),
+                                           run.evalName.constData(), &mainScript, run.stop});
+    }
     zend_destroy_file_handle(&mainScript);
 
     php_embed_shutdown();
     zend_interrupt_function = previousInterruptFunction;
     php_embed_module.php_ini_path_override = nullptr;
     currentRun = nullptr;
+    if (!codeTexts)
+        return RuntimeOutcome::NoCode;
     return succeeded ? RuntimeOutcome::Returned : RuntimeOutcome::ScriptFailed;
 }
 

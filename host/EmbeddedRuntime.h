@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace vq::host {
 
@@ -28,8 +29,10 @@ struct RuntimeRun
 {
     // Absolute path of the ini file handed to the runtime as its ini path override.
     QString iniPath;
-    // Code texts evaluated in order before the main script, each under evalName.
-    QList<QByteArray> codeBeforeScript;
+    // Answers the code texts evaluated in order before the main script, each under evalName.
+    // Asked once the runtime has started, so that the texts may be prepared meanwhile; no
+    // answer ends the run before any code runs. None set: no code before the script.
+    std::function<std::optional<QList<QByteArray>>()> codeBeforeScript;
     QByteArray evalName;
     // Absolute path of the main script; running it returns when the program ends.
     QString mainScriptPath;
@@ -43,6 +46,7 @@ enum class RuntimeOutcome {
     Returned,     // the main script ran to its end
     ScriptFailed, // exit, a stop request, a fatal error or an uncaught exception ended it
     StartFailed,  // the main script could not be opened or the runtime did not start
+    NoCode,       // the code before the script had no answer; nothing ran
     Busy,         // another runtime is alive in this process; nothing was started
 };
 

@@ -59,8 +59,19 @@ QString plainText(const QJsonValue &value)
     }
 }
 
+bool holds(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() == content.size()
+           && file.readAll() == content;
+}
+
+// A file that holds the content already is left alone: each write waits for the disk, and the
+// run files come out the same at most starts.
 void writeAtomically(const QString &path, const QByteArray &content)
 {
+    if (holds(path, content))
+        return;
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
         file.commit();

@@ -10,9 +10,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureSynchronizer>
 #include <QPointer>
 #include <QStringList>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 
@@ -24,16 +26,23 @@ constexpr char evalName[] = "veskvq";
 
 // The decrypted UTF-8 text of an encrypted core file; no value when the file is missing, does
 // not decrypt or decrypts to nothing.
-std::optional<QString> decryptedCoreText(const ServerRunRequest &request, const char *name)
+std::optional<QString> decryptedCoreText(const QString &documentsPath, const QString &password,
+                                         const char *name)
 {
-    QFile file(RunFiles::documentsFile(request.documentsPath, name));
+    QFile file(RunFiles::documentsFile(documentsPath, name));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const store::DecryptResult plain =
-        store::EncryptedData::decrypt(file.readAll(), request.dataFilePassword);
+    const store::DecryptResult plain = store::EncryptedData::decrypt(file.readAll(), password);
     if (!plain.ok() || plain.plaintext.isEmpty())
         return std::nullopt;
     return QString::fromUtf8(plain.plaintext);
+}
+
+// Decrypts an encrypted core file on the thread pool.
+QFuture<std::optional<QString>> startDecryption(const ServerRunRequest &request, const char *name)
+{
+    return QtConcurrent::run(decryptedCoreText, request.documentsPath, request.dataFilePassword,
+                             name);
 }
 
 // Paths of the main script as the runtime reports them, archive paths first, so that a path
@@ -108,18 +117,29 @@ ServerLauncher::runEmbeddedServer(const ServerRunRequest &request,
         || !verifySSH(mainScript, request.expectedProgramDigest))
         return RunEnd::CoreDamaged;
 
-    const QString iniPath = RunFiles::writePhpIni(request.documentsPath);
-    ServerLaunchGlobals globals = request.globals;
-    globals.pp = decryptedCoreText(request, contract::launchValueFile);
-    globals.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    const std::optional<QString> startCode = decryptedCoreText(request, contract::startCodeFile);
-    if (!globals.pp || !startCode)
-        return RunEnd::CoreDamaged;
+    // The key derivations of the two encrypted files take most of the start and need nothing of
+    // each other nor of the runtime's start: they go on the thread pool meanwhile.
+    const QFuture<std::optional<QString>> launchValue =
+        startDecryption(request, contract::launchValueFile);
+    const QFuture<std::optional<QString>> startCode =
+        startDecryption(request, contract::startCodeFile);
+    QFutureSynchronizer<std::optional<QString>> decryptionsDone;
+    decryptionsDone.addFuture(launchValue);
+    decryptionsDone.addFuture(startCode);
 
     const QStringList hiddenPaths = mainScriptPaths(mainScript);
     RuntimeRun run;
-    run.iniPath = iniPath;
-    run.codeBeforeScript = {globals.toPhp().toUtf8(), startCode->toUtf8()};
+    run.iniPath = RunFiles::writePhpIni(request.documentsPath);
+    run.codeBeforeScript = [&request, &launchValue,
+                            &startCode]() -> std::optional<QList<QByteArray>> {
+        ServerLaunchGlobals globals = request.globals;
+        globals.pp = launchValue.result();
+        globals.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        const std::optional<QString> startCodeText = startCode.result();
+        if (!globals.pp || !startCodeText)
+            return std::nullopt;
+        return QList<QByteArray>{globals.toPhp().toUtf8(), startCodeText->toUtf8()};
+    };
     run.evalName = evalName;
     run.mainScriptPath = mainScript;
     run.stop = &stop;
@@ -130,8 +150,14 @@ ServerLauncher::runEmbeddedServer(const ServerRunRequest &request,
         for (const QString &piece : boundedOutputPieces(text))
             output(piece);
     };
-    return EmbeddedRuntime::run(run) == RuntimeOutcome::Returned ? RunEnd::ProgramReturned
-                                                                 : RunEnd::ProgramFailed;
+    switch (EmbeddedRuntime::run(run)) {
+    case RuntimeOutcome::Returned:
+        return RunEnd::ProgramReturned;
+    case RuntimeOutcome::NoCode:
+        return RunEnd::CoreDamaged;
+    default:
+        return RunEnd::ProgramFailed;
+    }
 }
 
 void ServerLauncher::deliverOutputPiece()

@@ -23,10 +23,11 @@ struct ServerRunRequest
     QString dataFilePassword; // of the encrypted core files "3.bin" and "4.bin"
 };
 
-// Runs the hosted program: one worker thread per run prepares the core files and owns the
-// embedded runtime from start to shutdown. Signals arrive on the main thread, output chunks in
-// the order the program wrote them and always before the end of their run. Output waits for the
-// main thread in a bounded queue: a program that writes faster than the interface shows waits.
+// Runs the hosted program: one worker thread per run checks the core files and owns the
+// embedded runtime from start to shutdown; the encrypted core files are decrypted on the thread
+// pool while the runtime starts. Signals arrive on the main thread, output chunks in the order
+// the program wrote them and always before the end of their run. Output waits for the main
+// thread in a bounded queue: a program that writes faster than the interface shows waits.
 class ServerLauncher : public QObject
 {
     Q_OBJECT
@@ -41,7 +42,7 @@ public:
 
 signals:
     void serverOutput(const QString &chunk);
-    // A core file failed its digest or did not decrypt; the runtime was not started.
+    // A core file failed its digest or did not decrypt; no program code ran.
     void coreDamaged();
     // The runtime has shut down; programReturned is false after exit or a fatal error.
     void serverDidExit(bool programReturned);

@@ -1,5 +1,7 @@
 #include "store/EncryptedData.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -31,15 +33,6 @@ public:
 private:
     std::array<unsigned char, EncryptedData::keySize> m_bytes{};
 };
-
-bool deriveKey(const QByteArray &passwordBytes, const char *salt, SecretKey &key)
-{
-    return PKCS5_PBKDF2_HMAC_SHA1(passwordBytes.constData(), int(passwordBytes.size()),
-                                  reinterpret_cast<Bytes>(salt), EncryptedData::saltSize,
-                                  EncryptedData::pbkdf2Iterations, EncryptedData::keySize,
-                                  key.data())
-           == 1;
-}
 
 // Version 2 files took as many UTF-8 bytes as the password has UTF-16 code units.
 QByteArray passwordBytes(const QString &password, char version)
@@ -117,6 +110,36 @@ DecryptResult failure(EncryptedDataError error)
     return {{}, std::move(error)};
 }
 
+// Why a key could not be derived; nothing when it was.
+std::optional<EncryptedDataError> deriveKey(const QByteArray &passwordBytes, const char *salt,
+                                            SecretKey &key)
+{
+    if (PKCS5_PBKDF2_HMAC_SHA1(passwordBytes.constData(), int(passwordBytes.size()),
+                               reinterpret_cast<Bytes>(salt), EncryptedData::saltSize,
+                               EncryptedData::pbkdf2Iterations, EncryptedData::keySize, key.data())
+        == 1)
+        return std::nullopt;
+    // The cipher library's errors are kept per thread: read on the thread that failed.
+    return lastCipherError();
+}
+
+// The two derivations take most of a file's time and need nothing of each other: the HMAC key
+// is derived on the thread pool while this thread derives the encryption key.
+std::optional<EncryptedDataError> deriveKeys(const QByteArray &passwordBytes,
+                                             const char *encryptionSalt, const char *hmacSalt,
+                                             SecretKey &encryptionKey, SecretKey &hmacKey)
+{
+    QFuture<std::optional<EncryptedDataError>> hmacKeyDerivation =
+        QtConcurrent::run([&passwordBytes, hmacSalt, &hmacKey] {
+            return deriveKey(passwordBytes, hmacSalt, hmacKey);
+        });
+    const std::optional<EncryptedDataError> encryptionKeyError =
+        deriveKey(passwordBytes, encryptionSalt, encryptionKey);
+    // Waiting runs the derivation here when the pool has not started it yet.
+    const std::optional<EncryptedDataError> hmacKeyError = hmacKeyDerivation.result();
+    return encryptionKeyError ? encryptionKeyError : hmacKeyError;
+}
+
 } // namespace
 
 EncryptedDataError EncryptedDataError::hmacMismatch()
@@ -150,7 +173,7 @@ std::optional<QByteArray> EncryptedData::encrypt(const QByteArray &plaintext,
     const QByteArray secret = passwordBytes(password, writtenVersion);
     SecretKey encryptionKey;
     SecretKey hmacKey;
-    if (!deriveKey(secret, encryptionSalt, encryptionKey) || !deriveKey(secret, hmacSalt, hmacKey))
+    if (deriveKeys(secret, encryptionSalt, hmacSalt, encryptionKey, hmacKey))
         return std::nullopt;
 
     const CipherRun run = runCipher(true, encryptionKey, iv, plaintext.constData(),
@@ -185,8 +208,8 @@ DecryptResult EncryptedData::decrypt(const QByteArray &file, const QString &pass
     SecretKey hmacKey;
     {
         const QByteArray secret = passwordBytes(password, version);
-        if (!deriveKey(secret, encryptionSalt, encryptionKey) || !deriveKey(secret, hmacSalt, hmacKey))
-            return failure(lastCipherError());
+        if (auto error = deriveKeys(secret, encryptionSalt, hmacSalt, encryptionKey, hmacKey))
+            return failure(std::move(*error));
     }
 
     // The last 32 bytes after the header are the digest, however short the rest is.

@@ -24,6 +24,15 @@ protected:
     RuntimeOutcome runScript(const QByteArray &mainScript, QList<QByteArray> codeBefore = {},
                              const RuntimeStopRequest *stop = nullptr)
     {
+        return runScriptAfterCodeFrom(
+            mainScript, [codeBefore] { return std::optional(codeBefore); }, stop);
+    }
+
+    RuntimeOutcome
+    runScriptAfterCodeFrom(const QByteArray &mainScript,
+                           std::function<std::optional<QList<QByteArray>>()> codeBefore,
+                           const RuntimeStopRequest *stop = nullptr)
+    {
         write("main.php", mainScript);
         write("php.ini", "opcache.enable=0\npcre.jit=0\n");
         RuntimeRun run;
@@ -198,6 +207,22 @@ TEST_F(EmbeddedRuntimeTest, AStopAskedBeforeTheRunStartsNothingAndStaysWithItsRu
 
     EXPECT_EQ(runScript("<?php for ($i = 0; $i < 1000; ++$i) {} echo 'next run';"),
               RuntimeOutcome::Returned);
+    EXPECT_EQ(allOutput(), "next run");
+}
+
+TEST_F(EmbeddedRuntimeTest, CodeBeforeTheScriptWithoutAnAnswerRunsNothing)
+{
+    int asked = 0;
+    EXPECT_EQ(runScriptAfterCodeFrom("<?php echo 'script';",
+                                     [&asked] {
+                                         ++asked;
+                                         return std::optional<QList<QByteArray>>();
+                                     }),
+              RuntimeOutcome::NoCode);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(chunks.isEmpty()) << allOutput().toStdString();
+
+    EXPECT_EQ(runScript("<?php echo 'next run';"), RuntimeOutcome::Returned);
     EXPECT_EQ(allOutput(), "next run");
 }
 

@@ -78,6 +78,21 @@ TEST(RunFiles, WritesPropertiesAndIniIntoTheDocumentsFolder)
     EXPECT_EQ(readFile(iniPath), "opcache.enable=0\npcre.jit=0\n");
 }
 
+TEST(RunFiles, EachStartWritesTheValuesOfItsConfiguration)
+{
+    const test::ScopedAppFolders folders;
+    const QString documents = folders.documentsPath();
+    const QString properties = documents + "/RUN/server.properties";
+
+    for (const char *motd : {"Hi", "Hi", "Ho", "Hello"}) {
+        const QByteArray configuration = QByteArray(R"({"motd": ")") + motd + "\"}";
+        RunFiles::writeServerProperties(documents, json(configuration.constData()));
+        EXPECT_EQ(readFile(properties), QByteArray("motd=") + motd + "\n" + fixedLines) << motd;
+    }
+    writeFile(documents + "/php.ini", "edited=1\n");
+    EXPECT_EQ(readFile(RunFiles::writePhpIni(documents)), "opcache.enable=0\npcre.jit=0\n");
+}
+
 TEST(RunFiles, FreshSettingsCopyUndoesEditsInRun)
 {
     const test::ScopedAppFolders folders;

@@ -250,7 +250,7 @@ const DamageCase damageCases[] = {
     {"empty launch value", [](test::TestCore &core) { core.setLaunchValue(""); }},
 };
 
-TEST_F(ServerLauncherTest, DamagedCoreFilesTakeTheDamagedCorePathWithoutARuntime)
+TEST_F(ServerLauncherTest, DamagedCoreFilesTakeTheDamagedCorePathBeforeAnyCodeRuns)
 {
     for (const DamageCase &damageCase : damageCases) {
         const test::ScopedAppFolders caseFolders;
