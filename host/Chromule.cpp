@@ -3,6 +3,7 @@
 #include "host/AnsiColors.h"
 
 #include <QFontDatabase>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cfloat>
@@ -28,8 +29,21 @@ QFont systemFontAtStandardSize(bool bold)
     return font;
 }
 
+// The values of one escape sequence; most have one to three, held without an allocation.
+using SequenceValues = QVarLengthArray<quint32, 8>;
+
+// Where the next escape sequence begins at or after `from`, or -1.
+qsizetype nextIntroducer(const QString &text, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(u'\x1b', from); at >= 0; at = text.indexOf(u'\x1b', at + 1)) {
+        if (QStringView(text).mid(at).startsWith(escapeIntroducer))
+            return at;
+    }
+    return -1;
+}
+
 // The values of one sequence become code records; 38 takes the two values after it.
-void appendCodeRecords(const QList<quint32> &values, qsizetype location,
+void appendCodeRecords(const SequenceValues &values, qsizetype location,
                        QList<SGRCodeRecord> &codes)
 {
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -147,10 +161,11 @@ QList<SGRCodeRecord> Chromule::escapeCodesForString(const QString &text, QString
     cleanString.reserve(text.size());
     qsizetype copiedUpTo = 0;
     qsizetype introducer = 0;
-    while ((introducer = text.indexOf(escapeIntroducer, copiedUpTo)) >= 0) {
+    SequenceValues values;
+    while ((introducer = nextIntroducer(text, copiedUpTo)) >= 0) {
         cleanString.append(QStringView(text).mid(copiedUpTo, introducer - copiedUpTo));
         quint32 value = 0;
-        QList<quint32> values;
+        values.clear();
         bool finished = false;
         qsizetype position = introducer + escapeIntroducer.size();
         for (; position < text.size() && !finished; ++position) {

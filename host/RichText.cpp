@@ -6,9 +6,13 @@ namespace vq::host {
 
 namespace {
 
-// The index of the run that contains position, runs being sorted and contiguous.
+// The index of the run that contains position, runs being sorted and contiguous. Formats are
+// mostly changed front to back, within the last run: found without a search, so that a chunk's
+// conversion stays linear in its runs.
 qsizetype runIndexAt(const QList<RichText::Run> &runs, qsizetype position)
 {
+    if (!runs.isEmpty() && position >= runs.last().start)
+        return runs.size() - 1;
     const auto after = std::upper_bound(runs.cbegin(), runs.cend(), position,
                                         [](qsizetype p, const RichText::Run &run) {
                                             return p < run.start;

@@ -1,6 +1,7 @@
 // Colour conversion of the sample program's console output, chunk by chunk as the host converts
-// it, against the aha converter on the same text and against a plain copy of the text; and one
-// chunk packed with escape codes at growing sizes, whose time per byte must stay flat.
+// it, against the aha converter on the same text and against a plain copy of the text; one
+// chunk packed with escape codes at growing sizes, whose time per byte must stay flat; and one
+// megabyte of escape codes in one chunk, whose time per byte must match the recording's.
 #include "bench/console/SampleOutput.h"
 #include "bench/support/RecordingReporter.h"
 #include "host/Chromule.h"
@@ -31,12 +32,17 @@ const QStringList &input()
     return chunks;
 }
 
-void setBytes(benchmark::State &state)
+qint64 inputBytes()
 {
     qint64 bytes = 0;
     for (const QString &chunk : input())
         bytes += chunk.toUtf8().size();
-    state.SetBytesProcessed(bytes * qint64(state.iterations()));
+    return bytes;
+}
+
+void setBytes(benchmark::State &state)
+{
+    state.SetBytesProcessed(inputBytes() * qint64(state.iterations()));
 }
 
 void convertWithChromule(benchmark::State &state)
@@ -89,27 +95,64 @@ BENCHMARK(convertWithAha)->Unit(benchmark::kMillisecond)->UseRealTime(); // the 
 constexpr int fewestCodes = 1024;
 constexpr int mostCodes = 64 * 1024;
 
-// Colour codes that each leave the colour before them open, one character apart.
+constexpr qsizetype megabyte = 1 << 20;
+
+// A colour code that leaves the colour before it open, and one character.
+QString escapeCodeAndCharacter(int index)
+{
+    return QStringLiteral("\x1b[38;5;%1mx").arg(16 + index % 240);
+}
+
 QString chunkOfEscapeCodes(int codes)
 {
     QString chunk;
     for (int i = 0; i < codes; ++i)
-        chunk += QStringLiteral("\x1b[38;5;%1mx").arg(16 + i % 240);
+        chunk += escapeCodeAndCharacter(i);
     return chunk;
+}
+
+QString megabyteOfEscapeCodes()
+{
+    QString chunk;
+    for (int i = 0; chunk.size() < megabyte; ++i)
+        chunk += escapeCodeAndCharacter(i);
+    return chunk;
+}
+
+void convertOneChunk(benchmark::State &state, const QString &chunk)
+{
+    const vq::host::Chromule chromule;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chromule.attributedStringWithANSIEscapedString(chunk));
+    state.SetBytesProcessed(chunk.toUtf8().size() * qint64(state.iterations()));
 }
 
 void convertEscapeCodesInOneChunk(benchmark::State &state)
 {
-    const vq::host::Chromule chromule;
-    const QString chunk = chunkOfEscapeCodes(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(chromule.attributedStringWithANSIEscapedString(chunk));
-    state.SetBytesProcessed(chunk.toUtf8().size() * qint64(state.iterations()));
+    convertOneChunk(state, chunkOfEscapeCodes(int(state.range(0))));
 }
 BENCHMARK(convertEscapeCodesInOneChunk)
     ->RangeMultiplier(4)
     ->Range(fewestCodes, mostCodes)
     ->Unit(benchmark::kMillisecond);
+
+void convertMegabyteOfEscapeCodes(benchmark::State &state)
+{
+    convertOneChunk(state, megabyteOfEscapeCodes());
+}
+BENCHMARK(convertMegabyteOfEscapeCodes)->Unit(benchmark::kMillisecond);
+
+// Time per byte of the megabyte of escape codes against that of the recorded output, chunk by
+// chunk: near 1 when a flood of codes costs no more per byte than ordinary coloured output.
+void printMegabyteRatio(const vq::bench::RecordingReporter &reporter)
+{
+    const auto ratio = reporter.ratio("convertMegabyteOfEscapeCodes", "convertWithChromule");
+    if (ratio) {
+        std::printf("ratio: time per byte, 1 MB of escape codes in one chunk / recorded output: "
+                    "%.2f\n",
+                    *ratio * double(inputBytes()) / double(megabyteOfEscapeCodes().toUtf8().size()));
+    }
+}
 
 // Time per byte at each size against the smallest: near 1 when conversion is linear.
 void printTimePerByteRatios(const vq::bench::RecordingReporter &reporter)
@@ -141,6 +184,7 @@ int main(int argc, char **argv)
     const auto againstAha = reporter.ratio("convertWithChromule", "convertWithAha");
     const auto againstCopy = reporter.ratio("convertWithChromule", "appendPlainText");
     printTimePerByteRatios(reporter);
+    printMegabyteRatio(reporter);
     if (!againstCopy)
         return 1;
     if (againstAha)
