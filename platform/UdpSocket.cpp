@@ -122,13 +122,13 @@ quint16 UdpSocket::localPort() const
     return m_socket.localPort();
 }
 
+// Datagrams left waiting are read on a later turn: the socket's read notification fires again
+// while any wait. Reading them from a queued call instead would stop the socket for good: a
+// notification that then found nothing to read is never followed by another.
 void UdpSocket::deliverPendingDatagrams()
 {
-    for (int read = 0; m_receiving && m_socket.hasPendingDatagrams(); ++read) {
-        if (read == receiveBatch) {
-            continueDeliveringNextTurn();
-            return;
-        }
+    for (int read = 0; read < receiveBatch && m_receiving && m_socket.hasPendingDatagrams();
+         ++read) {
         const QNetworkDatagram datagram = m_socket.receiveDatagram();
         const QHostAddress sender = datagram.senderAddress();
         if (m_peer && (!samePeer(sender, m_peer->address) || datagram.senderPort() != m_peer->port))
@@ -136,20 +136,6 @@ void UdpSocket::deliverPendingDatagrams()
         const QString host = textOf(sender);
         emit received(this, datagram.data(), host, quint16(datagram.senderPort()));
     }
-}
-
-void UdpSocket::continueDeliveringNextTurn()
-{
-    if (m_continuationQueued)
-        return;
-    m_continuationQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_continuationQueued = false;
-            deliverPendingDatagrams();
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace vq::platform

@@ -68,7 +68,6 @@ private:
     };
 
     void deliverPendingDatagrams();
-    void continueDeliveringNextTurn();
     void queueSend(const QByteArray &data, const QHostAddress &address, quint16 port, long tag);
     void sendPending();
     void sendNow(const PendingSend &send);
@@ -82,7 +81,6 @@ private:
     LastConversion<QHostAddress, QString> m_lastSender;
     bool m_receiving = false;
     bool m_closed = false;
-    bool m_continuationQueued = false;
 };
 
 } // namespace vq::platform

@@ -112,3 +112,19 @@ TEST_F(BoundPair, DrainsABurstOneBatchPerEventLoopTurn)
     for (int i = 0; i < burst; ++i)
         EXPECT_EQ(received[i][1].toByteArray(), QByteArray::number(i));
 }
+
+// Bursts that overrun a batch, one after another: the socket never stops listening, whichever
+// way the turns that drain a burst fall.
+TEST_F(BoundPair, KeepsReceivingBurstAfterBurst)
+{
+    receiver.beginReceiving();
+    QUdpSocket burstSender;
+    ASSERT_TRUE(burstSender.bind(loopback));
+    constexpr int burst = 2 * UdpSocket::receiveBatch + 5;
+    for (int round = 1; round <= 50; ++round) {
+        for (int i = 0; i < burst; ++i)
+            burstSender.writeDatagram(QByteArray::number(i), loopback, receiver.localPort());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == round * burst; }, 5000))
+            << "round " << round << ": " << received.size() - (round - 1) * burst << " of " << burst;
+    }
+}
