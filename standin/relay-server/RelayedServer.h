@@ -61,6 +61,8 @@ public:
     bool requestHolePunch(const QString &pID);
 
     int keepAlives() const { return m_keepAlives; }
+    // Where the host's datagrams come from, once it has announced itself.
+    std::optional<std::pair<QString, quint16>> hostEndpoint() const { return m_hostEndpoint; }
     int forgedPackets() const { return m_forged; }
     const QList<Notice> &notices() const { return m_notices; }
     const QList<Client> &clients() const { return m_clients; }
