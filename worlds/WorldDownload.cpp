@@ -14,6 +14,17 @@
 
 namespace vq::worlds {
 
+std::optional<WorldChallenge> WorldChallenge::fromReply(const QString &data)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(data.toUtf8()).object();
+    WorldChallenge challenge{reply.value(QLatin1String("challenge")).toString(),
+                             reply.value(QLatin1String("filename")).toString()};
+    // The name becomes a folder under "tworlds": anything but one plain name is refused.
+    if (challenge.challenge.isEmpty() || !worldFolders::isPlainEntryName(challenge.folderName))
+        return std::nullopt;
+    return challenge;
+}
+
 WorldDownload::WorldDownload(WorldDownloadHost &host, WorldDownloadSettings settings,
                              QObject *parent)
     : QObject(parent), m_host(host), m_settings(std::move(settings))
@@ -46,19 +57,16 @@ void WorldDownload::onChallenge(qint64 worldId, const QString &playerId, const Q
         m_host.dismissWorldDetail();
         return;
     }
-    const QJsonObject reply = QJsonDocument::fromJson(data.toUtf8()).object();
-    const QString challenge = reply.value(QLatin1String("challenge")).toString();
-    const QString folderName = reply.value(QLatin1String("filename")).toString();
-    // The name becomes a folder under "tworlds": anything but one plain name is refused.
-    if (challenge.isEmpty() || !worldFolders::isPlainEntryName(folderName)) {
+    const auto challenge = WorldChallenge::fromReply(data);
+    if (!challenge) {
         worldConnectionError();
         return;
     }
-    startDownload(folderName, QLatin1String(archiveRequest),
+    startDownload(challenge->folderName, QLatin1String(archiveRequest),
                   {{QStringLiteral("playerId"), playerId},
                    {QStringLiteral("id"), worldId},
                    {QStringLiteral("response"),
-                    worldChallengeAnswer(m_settings.challengeSalt, worldId, challenge)}});
+                    worldChallengeAnswer(m_settings.challengeSalt, worldId, challenge->challenge)}});
 }
 
 void WorldDownload::startDownload(const QString &folderName, const QString &requestName,

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <optional>
 
 namespace vq::platform {
 class FileDownloader;
@@ -26,6 +27,16 @@ struct WorldDownloadSettings
     QString documentsPath;
     QString tempPath;
     std::chrono::milliseconds timeout{30000};
+};
+
+// What the challenge reply asks: the challenge to answer and the folder name the world gets.
+struct WorldChallenge
+{
+    QString challenge;
+    QString folderName;
+
+    // Nothing for a reply without a challenge, or whose name is not one plain folder name.
+    static std::optional<WorldChallenge> fromReply(const QString &data);
 };
 
 // Fetches one world of the catalogue: a challenge ("get_world_request1"), the archive of the
