@@ -68,7 +68,7 @@ CreatedWorldMenu::CreatedWorldMenu(WorldsHost &host, std::function<void()> reloa
 bool CreatedWorldMenu::isAllowedNameEdit(const platform::TextChange &change)
 {
     const bool inText = change.position >= 0 && change.removedLength >= 0
-        && change.position + change.removedLength <= change.current.size();
+        && change.removedLength <= change.current.size() - change.position;
     return inText && std::all_of(change.replacement.cbegin(), change.replacement.cend(),
                                  [](QChar c) { return allowedNameCharacters.contains(c); });
 }

@@ -165,7 +165,8 @@ TEST(CreatedWorldNameFilter, TakesLettersDigitsAndAFewMarksOnly)
         {"Castle", 6, 0, " v1.2_b", true}, {"Castle", 6, 0, "(", false},
         {"Castle", 6, 0, ",", false},     {"Castle", 6, 0, "/", false},
         {"Castle", 0, 6, "", true},       {"Castle", 5, 3, "x", false},
-        {"Castle", 6, 0, "é", false},
+        {"Castle", 6, 0, "é", false},      {"Castle", 7, 0, "x", false},
+        {"Castle", 2147483647, 2147483647, "x", false}, {"Castle", 1, 2147483647, "", false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(CreatedWorldMenu::isAllowedNameEdit({c.current, c.position, c.removed, c.replacement}),
