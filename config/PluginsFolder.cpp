@@ -34,6 +34,7 @@ QString pluginNames::filtered(const QString &typed)
     QString name = typed;
     name.remove(QLatin1Char('/'));
     name.remove(QLatin1Char('\\'));
+    name.remove(QChar(0));
     return name;
 }
 

@@ -30,7 +30,7 @@ namespace pluginNames {
 
 // PHP files and archives are never listed, made or given, in any case.
 bool isForbidden(const QString &name);
-// A typed name without any slash or backslash.
+// A typed name without any slash, backslash or NUL: the file system would end the name at a NUL.
 QString filtered(const QString &typed);
 
 } // namespace pluginNames

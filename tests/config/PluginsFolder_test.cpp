@@ -119,6 +119,11 @@ TEST_F(PluginsFolderTest, NamesLoseTheirSlashesAndPhpNamesAreRefused)
             EXPECT_EQ(result.name, QString::fromUtf8(test.name)) << test.typed;
         }
     }
+    // A NUL would end the name on the disk, so that "x.php<NUL>" would make "x.php".
+    const QString nul(QChar(0));
+    EXPECT_EQ(folder.createFile("x.php" + nul).outcome, Outcome::Refused);
+    EXPECT_EQ(folder.createFile("ab" + nul + "c").outcome, Outcome::NameTaken);
+    EXPECT_EQ(folder.rename("abc", "abc.php" + nul).outcome, Outcome::Refused);
     EXPECT_EQ(names(QStringLiteral("Config_1/plugins")), QStringList{"abc"});
     EXPECT_EQ(folder.createFolder(QStringLiteral("abc")).outcome, Outcome::NameTaken);
     EXPECT_EQ(folder.createFolder(QStringLiteral("sub/")).outcome, Outcome::Done);
