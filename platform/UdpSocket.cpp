@@ -1,8 +1,7 @@
 #include "platform/UdpSocket.h"
 
-#include <QNetworkDatagram>
-
 #include <utility>
+#include <vector>
 
 namespace vq::platform {
 
@@ -15,6 +14,16 @@ QString hostText(const QHostAddress &address)
     bool isIpv4 = false;
     const quint32 ipv4 = address.toIPv4Address(&isIpv4);
     return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
+// Room for the largest UDP datagram, shared by the thread's sockets: a datagram is read without
+// first asking the kernel for its size.
+constexpr qint64 largestDatagram = 65536;
+
+char *receiveBuffer()
+{
+    thread_local std::vector<char> buffer(largestDatagram);
+    return buffer.data();
 }
 
 bool samePeer(const QHostAddress &a, const QHostAddress &b)
@@ -129,12 +138,14 @@ void UdpSocket::deliverPendingDatagrams()
 {
     for (int read = 0; read < receiveBatch && m_receiving && m_socket.hasPendingDatagrams();
          ++read) {
-        const QNetworkDatagram datagram = m_socket.receiveDatagram();
-        const QHostAddress sender = datagram.senderAddress();
-        if (m_peer && (!samePeer(sender, m_peer->address) || datagram.senderPort() != m_peer->port))
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        char *const buffer = receiveBuffer();
+        const qint64 size = m_socket.readDatagram(buffer, largestDatagram, &sender, &senderPort);
+        if (size < 0 || (m_peer && (!samePeer(sender, m_peer->address) || senderPort != m_peer->port)))
             continue;
         const QString host = textOf(sender);
-        emit received(this, datagram.data(), host, quint16(datagram.senderPort()));
+        emit received(this, QByteArray(buffer, size), host, senderPort);
     }
 }
 
