@@ -3,11 +3,13 @@
 #include "host/AnsiColors.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace vq::host {
 
@@ -94,6 +96,53 @@ const std::array<QColor, 8> &brightColorsInOrder()
         brightYellowANSIColor(), brightBlueANSIColor(), brightMagentaANSIColor(),
         brightCyanANSIColor(), brightWhiteANSIColor()};
     return colors;
+}
+
+// The values a stretch of text takes from the runs that cover it; the others stay the default's.
+struct FormatValues
+{
+    std::optional<QFont> font;
+    std::optional<QColor> foreground;
+    std::optional<int> underlineStyle;
+
+    void take(const SGRAttributeRun &run)
+    {
+        switch (run.attributeName) {
+        case SGRAttributeName::Font:
+            font = std::get<QFont>(run.attributeValue);
+            break;
+        case SGRAttributeName::ForegroundColor:
+            foreground = std::get<QColor>(run.attributeValue);
+            break;
+        case SGRAttributeName::UnderlineStyle:
+            underlineStyle = std::get<int>(run.attributeValue);
+            break;
+        case SGRAttributeName::BackgroundColor:
+            break; // background codes have no visible effect on the console
+        }
+    }
+
+    QTextCharFormat applied(QTextCharFormat format) const
+    {
+        if (font)
+            setFontOf(format, *font);
+        if (foreground)
+            format.setForeground(*foreground);
+        if (underlineStyle) {
+            format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+            format.setProperty(Chromule::underlineStyleProperty, *underlineStyle);
+        }
+        return format;
+    }
+
+    friend bool operator==(const FormatValues &, const FormatValues &) = default;
+};
+
+size_t qHash(const FormatValues &values, size_t seed = 0)
+{
+    return qHashMulti(seed, values.font ? qHash(*values.font) : 0,
+                      values.foreground ? quint64(values.foreground->rgba64()) : 0,
+                      values.underlineStyle.value_or(0));
 }
 
 } // namespace
@@ -293,28 +342,33 @@ RichText Chromule::attributedStringWithANSIEscapedString(const QString &text) co
     QTextCharFormat defaultFormat;
     defaultFormat.setForeground(m_defaultStringColor);
     setFontOf(defaultFormat, m_font);
-    RichText rich(clean, defaultFormat);
-    for (const SGRAttributeRun &run : runs) {
-        switch (run.attributeName) {
-        case SGRAttributeName::Font:
-            rich.changeFormat(run.start, run.length, [&](QTextCharFormat &format) {
-                setFontOf(format, std::get<QFont>(run.attributeValue));
-            });
-            break;
-        case SGRAttributeName::ForegroundColor:
-            rich.changeFormat(run.start, run.length, [&](QTextCharFormat &format) {
-                format.setForeground(std::get<QColor>(run.attributeValue));
-            });
-            break;
-        case SGRAttributeName::UnderlineStyle:
-            rich.changeFormat(run.start, run.length, [&](QTextCharFormat &format) {
-                format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-                format.setProperty(underlineStyleProperty, std::get<int>(run.attributeValue));
-            });
-            break;
-        case SGRAttributeName::BackgroundColor:
-            break; // background codes have no visible effect on the console
+
+    // Every stretch between two run ends takes, of each attribute, the run opened last that
+    // covers it: the runs of one attribute that are open together end together. Stretches of
+    // the same attribute values share one format, so that a chunk of many codes holds few.
+    std::vector<qsizetype> cuts{0, clean.size()};
+    for (const SGRAttributeRun &run : runs)
+        cuts.insert(cuts.end(), {run.start, run.start + run.length});
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    std::array<const SGRAttributeRun *, attributeNameCount> latest{};
+    QHash<FormatValues, QTextCharFormat> formats;
+    RichText rich;
+    auto nextRun = runs.cbegin();
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const qsizetype from = cuts[i];
+        for (; nextRun != runs.cend() && nextRun->start <= from; ++nextRun)
+            latest[std::size_t(nextRun->attributeName)] = &*nextRun;
+        FormatValues values;
+        for (const SGRAttributeRun *run : latest) {
+            if (run && run->start + run->length > from)
+                values.take(*run);
         }
+        auto format = formats.find(values);
+        if (format == formats.end())
+            format = formats.insert(values, values.applied(defaultFormat));
+        rich.append(clean.mid(from, cuts[i + 1] - from), *format);
     }
     return rich;
 }
