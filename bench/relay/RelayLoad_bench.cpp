@@ -8,7 +8,6 @@
 #include "bench/support/EventLoopProbe.h"
 #include "host/ProcessLoad.h"
 #include "online/RelaySession.h"
-#include "platform/UdpSocket.h"
 #include "standin/game-client/GameClient.h"
 #include "standin/relay-server/StandInRelay.h"
 
@@ -17,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QSemaphore>
 #include <QThread>
@@ -184,7 +184,7 @@ int runRemoteSide(const Options &options)
 // --- The app's side: the relay session, the game server, the measurements ---
 
 // The game server on a thread of its own, as the hosted program runs: every datagram goes back
-// to its sender.
+// to its sender at once, with room to wait in while the thread waits for a processor.
 class EchoingGameServer : public QThread
 {
 public:
@@ -199,18 +199,21 @@ public:
         wait();
     }
     quint16 port() const { return m_port; }
+    qint64 echoed() const { return m_echoed; }
 
 protected:
     void run() override
     {
-        platform::UdpSocket socket;
+        QUdpSocket socket;
         socket.bind(QHostAddress(loopback), 0);
-        QObject::connect(&socket, &platform::UdpSocket::received, &socket,
-                         [&socket](platform::UdpSocket *, const QByteArray &data,
-                                   const QString &host, quint16 port) {
-                             socket.send(data, host, port, 0);
-                         });
-        socket.beginReceiving();
+        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 << 20);
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this, &socket] {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram datagram = socket.receiveDatagram();
+                socket.writeDatagram(datagram.makeReply(datagram.data()));
+                ++m_echoed;
+            }
+        });
         m_port = socket.localPort();
         m_ready.release();
         exec();
@@ -219,6 +222,7 @@ protected:
 private:
     QSemaphore m_ready;
     std::atomic<quint16> m_port = 0;
+    std::atomic<qint64> m_echoed = 0;
 };
 
 class SignedInHost : public online::RelayHost
@@ -299,6 +303,7 @@ int runAppSide(const Options &options)
     session.openRelay(quint16(relay->value(0).toUInt()));
     if (!remote.await(QStringLiteral("load"), 30s))
         return failApp("the game clients did not get through");
+    const qint64 echoedBefore = gameServer.echoed();
 
     const host::ProcessLoad process;
     const auto earlyAt = std::min<std::chrono::milliseconds>(earlyMemoryAt,
@@ -311,6 +316,7 @@ int runAppSide(const Options &options)
     const QStringList result = *remote.await(QStringLiteral("result"), 0ms);
     const qint64 sent = result.value(0).toLongLong();
     const qint64 received = result.value(1).toLongLong();
+    const qint64 echoed = gameServer.echoed() - echoedBefore;
 
     if (!remote.await(QStringLiteral("flood"), 30s))
         return failApp("the flood did not start");
@@ -318,8 +324,10 @@ int runAppSide(const Options &options)
         bench::probeEventLoop(0ms, [&] { return !remote.has(QStringLiteral("flooded")); });
     const qint64 flooded = remote.await(QStringLiteral("flooded"), 0ms)->value(0).toLongLong();
 
-    std::printf("%d clients at %d datagrams a second each for %d s: %lld sent, %lld lost\n",
-                clientCount, datagramsPerSecond, options.seconds, sent, sent - received);
+    std::printf("%d clients at %d datagrams a second each for %d s: %lld sent, %lld lost "
+                "(%lld on the way to the game server)\n",
+                clientCount, datagramsPerSecond, options.seconds, sent, sent - received,
+                sent - echoed);
     std::printf("event loop delay under load: p99 %.1f ms, worst %.1f ms (goal: p99 under 50 ms)\n",
                 load.p99Ms, load.worstMs);
     std::printf("app memory: %.1f MB after %lld s, %.1f MB at the end\n", megabytes(earlyMemory),
