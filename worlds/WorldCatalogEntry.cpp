@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
-
 namespace vq::worlds::catalogEntry {
 
 namespace {
@@ -17,8 +15,12 @@ QString text(const QJsonObject &entry, const char *key)
 
 qint64 integerValue(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return std::isfinite(value.toDouble()) ? qint64(value.toDouble()) : 0;
+    if (value.isDouble()) {
+        // Like a text too long for one, a number outside qint64 (or not finite) has no value.
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        const double number = value.toDouble();
+        return number >= -limit && number < limit ? qint64(number) : 0;
+    }
     static const QRegularExpression leadingInteger(QStringLiteral(R"(^\s*[-+]?\d+)"));
     const QRegularExpressionMatch match = leadingInteger.match(value.toString());
     return match.hasMatch() ? match.captured().trimmed().toLongLong() : 0;

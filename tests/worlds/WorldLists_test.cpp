@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vq::worlds;
 using Entries = WorldLists::Entries;
 
@@ -177,7 +179,8 @@ TEST(WorldCatalogEntry, ReadsNumbersFromNumbersAndTexts)
         double number;
     } cases[] = {{12, 12, 12},     {12.7, 12, 12.7}, {"12", 12, 12},  {" 7 worlds", 7, 0},
                  {"3.5", 3, 3.5},  {"-1", -1, -1},   {"abc", 0, 0},   {QJsonValue(), 0, 0},
-                 {true, 0, 0}};
+                 {true, 0, 0},     {1e77, 0, 1e77},  {-1e19, 0, -1e19},
+                 {-9223372036854775808.0, std::numeric_limits<qint64>::min(), -9223372036854775808.0}};
     for (const auto &c : cases) {
         EXPECT_EQ(catalogEntry::integerValue(c.value), c.integer) << c.value.toVariant().toString().toStdString();
         EXPECT_EQ(catalogEntry::floatValue(c.value), c.number) << c.value.toVariant().toString().toStdString();
