@@ -21,9 +21,11 @@ namespace {
 
 constexpr qsizetype readPiece = 64 * 1024;
 
+// The system would end a path at a NUL and act on what comes before it, a parent folder perhaps:
+// such a path names nothing, and the empty path fails every call.
 QByteArray native(const QString &path)
 {
-    return QFile::encodeName(path);
+    return path.contains(QChar(0)) ? QByteArray() : QFile::encodeName(path);
 }
 
 // Owns one open file descriptor.

@@ -125,6 +125,24 @@ TEST_F(FileEntriesTest, NothingIsMadeOrReplacedWhereAnEntryStands)
     expectOutsideUntouched();
 }
 
+TEST_F(FileEntriesTest, APathHoldingANulNamesNothing)
+{
+    write(QStringLiteral("inside/a.yml"), "a");
+    const QString cut = path("inside") + QChar(0) + QStringLiteral("x");
+    EXPECT_EQ(entries::kindOf(cut), Kind::Missing);
+    EXPECT_FALSE(entries::copy(cut, path("inside/copy"))) << "not the folder before the NUL";
+    EXPECT_FALSE(entries::exists(path("inside/copy")));
+    EXPECT_FALSE(entries::copy(path("inside/a.yml"), path("inside/b.yml") + QChar(0)));
+    EXPECT_FALSE(entries::rename(path("inside/a.yml"), path("inside/b.yml") + QChar(0)));
+    EXPECT_FALSE(entries::createFolder(path("inside/new") + QChar(0)));
+    EXPECT_FALSE(entries::remove(cut));
+    EXPECT_FALSE(entries::readFile(path("inside/a.yml") + QChar(0)));
+    EXPECT_EQ(read(QStringLiteral("inside/a.yml")), "a");
+    EXPECT_FALSE(entries::exists(path("inside/b.yml")));
+    EXPECT_FALSE(entries::exists(path("inside/new")));
+    expectOutsideUntouched();
+}
+
 TEST_F(FileEntriesTest, OnlyRegularFilesAreReadOrWritten)
 {
     write(QStringLiteral("inside/text.yml"), "caf\xC3\xA9");
