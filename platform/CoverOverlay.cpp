@@ -25,8 +25,25 @@ bool CoverOverlay::eventFilter(QObject *watched, QEvent *event)
     // event: come back on top once it has.
     if (watched == m_followed
         && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-        QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CoverOverlay::comeBackOnTop, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
+}
+
+void CoverOverlay::comeBackOnTop()
+{
+    // Other overlays on the same parent keep the order they covered it in: a sheet presented
+    // over another stays above it, whichever of them comes back last.
+    if (!parentWidget())
+        return;
+    QList<CoverOverlay *> overlaysAbove;
+    const QObjectList &siblings = parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+        if (auto *overlay = qobject_cast<CoverOverlay *>(siblings[i]))
+            overlaysAbove.append(overlay);
+    }
+    raise();
+    for (CoverOverlay *overlay : overlaysAbove)
+        overlay->raise();
 }
 
 bool CoverOverlay::event(QEvent *event)

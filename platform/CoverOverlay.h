@@ -5,7 +5,8 @@
 namespace vq::platform {
 
 // A widget that always covers its whole parent, on top of the parent's other children, also
-// after the parent resizes or the overlay moves to another parent.
+// after the parent resizes or the overlay moves to another parent. Overlays sharing a parent
+// stack in the order they last covered it.
 class CoverOverlay : public QWidget
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ protected:
 
 private:
     void followParent();
+    void comeBackOnTop();
 
     QWidget *m_followed = nullptr;
 };

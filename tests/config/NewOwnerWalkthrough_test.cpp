@@ -219,6 +219,14 @@ TEST_F(NewOwnerWalkthrough, EditsAPluginsConfigurationFileFromTheConfigurationsG
     ASSERT_TRUE(fileEditor);
     EXPECT_EQ(app.fileEditPath, plugins.filePath("Shop/config.yml"));
     ASSERT_TRUE(QSignalSpy(fileEditor, &config::fileEditConfigViewController::pageLoaded).wait(30000));
+    // The editor's bar lies above the browser it was opened from: its buttons take the clicks.
+    settle();
+    for (QWidget *button : {fileEditor->leftBarItem(), fileEditor->rightBarItem()}) {
+        ASSERT_TRUE(button);
+        const QWidget *hit = window->childAt(button->mapTo(window.get(), button->rect().center()));
+        EXPECT_EQ(hit, button) << qPrintable(qobject_cast<QAbstractButton *>(button)->text())
+                               << " lies under a " << (hit ? hit->metaObject()->className() : "gap");
+    }
 
     std::optional<QString> edited;
     fileEditor->webView()->evaluate("editor.setValue('price: 12\\n'); editor.getValue();",

@@ -72,6 +72,30 @@ TEST(LoadingOverlay, OutlivesEveryScreenItCoveredAndShowsOverTheNext)
     EXPECT_TRUE(overlay->activity()->isAnimating());
 }
 
+TEST(PresentedScreen, StaysAboveTheSheetItWasPresentedFromWhenTheWindowLaysOutAgain)
+{
+    MainWindow window(std::make_unique<Screen>());
+    window.resize(390, 844);
+    window.show();
+    Screen &root = *window.rootScreen();
+    root.presentScreen(std::make_unique<Screen>(), false);
+    Screen &browser = *root.presentedScreen();
+    browser.presentScreen(std::make_unique<Screen>(), false);
+    QWidget *editor = browser.presentedScreen()->view();
+
+    // Every sheet comes back on top of the window's content after the window lays out.
+    window.resize(400, 850);
+    QCoreApplication::postEvent(&window, new QEvent(QEvent::LayoutRequest));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    for (const QPoint at : {QPoint(20, 20), window.rect().center()}) {
+        const QWidget *hit = window.childAt(at);
+        ASSERT_TRUE(hit);
+        EXPECT_TRUE(hit == editor || editor->isAncestorOf(hit)) << hit->metaObject()->className();
+    }
+}
+
 TEST(ProgressOverlay, ShowsModeProgressAndLabelAndDeletesItselfAfterAnimatedHide)
 {
     QWidget screen;
