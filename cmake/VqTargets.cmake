@@ -33,8 +33,9 @@ function(vq_add_subfolders dir)
 endfunction()
 
 # vq_add_test_suite(NAME [LINKS ...] [RESOURCE_LOCK lock] [TIMEOUT s]): one GoogleTest program
-# of every source in the calling folder, each test case registered with CTest. Tests that bind
-# the fixed ports of the host and its peers take RESOURCE_LOCK fixed_ports.
+# of every source in the calling folder, each test case registered with CTest and labelled with
+# NAME (ctest -L/-LE pick whole suites). Tests that bind the fixed ports of the host and its
+# peers take RESOURCE_LOCK fixed_ports.
 function(vq_add_test_suite name)
   cmake_parse_arguments(ARG "" "RESOURCE_LOCK;TIMEOUT" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -45,7 +46,7 @@ function(vq_add_test_suite name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(props TIMEOUT ${ARG_TIMEOUT})
+  set(props TIMEOUT ${ARG_TIMEOUT} LABELS ${name})
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()

@@ -52,7 +52,8 @@ void ConsoleViewController::viewDidLoad()
     RegistryScreen::viewDidLoad();
     connect(m_commandTextField, &QLineEdit::returnPressed, this,
             &ConsoleViewController::textFieldShouldReturn);
-    m_consoleTextView->viewport()->installEventFilter(this);
+    m_consoleViewport = m_consoleTextView->viewport();
+    m_consoleViewport->installEventFilter(this);
 }
 
 void ConsoleViewController::viewWillAppear()
@@ -64,8 +65,8 @@ void ConsoleViewController::viewWillAppear()
 void ConsoleViewController::stopObservers()
 {
     m_refreshTimer.stop();
-    if (m_consoleTextView)
-        m_consoleTextView->viewport()->removeEventFilter(this);
+    if (m_consoleViewport)
+        m_consoleViewport->removeEventFilter(this);
 }
 
 void ConsoleViewController::didReceiveMemoryWarning()
@@ -77,8 +78,7 @@ void ConsoleViewController::didReceiveMemoryWarning()
 
 bool ConsoleViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_consoleTextView && watched == m_consoleTextView->viewport()
-        && event->type() == QEvent::MouseButtonRelease)
+    if (watched == m_consoleViewport && event->type() == QEvent::MouseButtonRelease)
         dismissKeyboard();
     return RegistryScreen::eventFilter(watched, event);
 }

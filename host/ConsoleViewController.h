@@ -52,6 +52,9 @@ private:
     ConsoleHost &m_host;
     QTimer m_refreshTimer;
     QPointer<ConsoleLogView> m_consoleTextView;
+    // Watched for taps; compared without going through its view, which may be part way
+    // through its destruction when the viewport's last events arrive.
+    QPointer<QWidget> m_consoleViewport;
     QPointer<QLineEdit> m_commandTextField;
     QPointer<QLabel> m_headerLabel;
 };

@@ -16,6 +16,20 @@ extern "C" {
 #include <cstdio>
 #include <strings.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <dlfcn.h>
+
+// The runtime loads its shared extensions with RTLD_DEEPBIND, which AddressSanitizer refuses by
+// ending the process. Sanitized builds load them without it, as the runtime's own sanitized
+// builds do; this definition takes the place of the C library's for the whole program.
+extern "C" void *dlopen(const char *file, int flags)
+{
+    using Open = void *(*)(const char *, int);
+    static const auto sanitizerOpen = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "dlopen"));
+    return sanitizerOpen(file, flags & ~RTLD_DEEPBIND);
+}
+#endif
+
 namespace vq::host {
 
 namespace {

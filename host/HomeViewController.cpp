@@ -107,7 +107,8 @@ QWidget *HomeViewController::loadView()
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_tableView->viewport()->installEventFilter(this);
+    m_tableViewport = m_tableView->viewport();
+    m_tableViewport->installEventFilter(this);
     contentLayout->addWidget(m_tableView);
     layout->addWidget(m_content);
 
@@ -271,7 +272,7 @@ void HomeViewController::updateRowHeights()
 
 bool HomeViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_tableView && watched == m_tableView->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_tableViewport && event->type() == QEvent::Resize)
         updateRowHeights();
     return platform::RegistryScreen::eventFilter(watched, event);
 }

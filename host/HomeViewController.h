@@ -63,6 +63,9 @@ private:
     HomeHost &m_host;
     QPointer<QWidget> m_content;
     QPointer<QTableWidget> m_tableView;
+    // Watched for resizes; compared without going through its table, which may be part way
+    // through its destruction when the viewport's last events arrive.
+    QPointer<QWidget> m_tableViewport;
     QPointer<QToolButton> m_signInButton;
     QPointer<QToolButton> m_socialButton;
     std::unique_ptr<QTextDocument> m_introString;

@@ -73,7 +73,8 @@ FriendsTable::FriendsTable(QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(false);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->viewport()->installEventFilter(this);
+    m_tableViewport = m_table->viewport();
+    m_tableViewport->installEventFilter(this);
     connect(m_table, &QTableWidget::cellClicked, this, [this](int tableRow, int) {
         const IndexPath path = pathOf(tableRow);
         if (path.section >= 0)
@@ -255,7 +256,7 @@ void FriendsTable::updateIntroHeights()
 
 bool FriendsTable::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_tableViewport && event->type() == QEvent::Resize)
         updateIntroHeights();
     return QObject::eventFilter(watched, event);
 }

@@ -76,6 +76,9 @@ private:
     void updateIntroHeights();
 
     QPointer<QTableWidget> m_table;
+    // Watched for resizes; compared without going through its table, which may be part way
+    // through its destruction when the viewport's last events arrive.
+    QPointer<QWidget> m_tableViewport;
     QNetworkAccessManager *m_network;
     std::vector<Row> m_rows;
     int m_section = 0;

@@ -111,7 +111,8 @@ QWidget *WorldsViewController::loadView()
     m_tableView = new QScrollArea(view);
     m_tableView->setWidgetResizable(true);
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->viewport()->installEventFilter(this);
+    m_tableViewport = m_tableView->viewport();
+    m_tableViewport->installEventFilter(this);
     column->addWidget(m_tableView, 1);
     return view;
 }
@@ -377,7 +378,7 @@ void WorldsViewController::resizeRows()
 
 bool WorldsViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_tableView && watched == m_tableView->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_tableViewport && event->type() == QEvent::Resize)
         resizeRows();
     return RegistryScreen::eventFilter(watched, event);
 }

@@ -100,6 +100,9 @@ private:
     QButtonGroup *m_segments = nullptr;
     QLineEdit *m_searchBar = nullptr;
     QScrollArea *m_tableView = nullptr;
+    // Watched for resizes; compared without going through its scroll area, which may be part way
+    // through its destruction when the viewport's last events arrive.
+    QPointer<QWidget> m_tableViewport;
     QPointer<QWidget> m_tableContent;
     QHash<QPair<int, int>, QPointer<QWidget>> m_rows;
     QHash<int, QPointer<QWidget>> m_headers;
