@@ -4,13 +4,13 @@
 // It serves the maker's settings' apiHost ("127.0.0.1" or "127.0.0.1:port") over HTTPS with a
 // certificate of a test CA made fresh for this run, and writes that CA to the settings'
 // apiCaCertificateFile, so that the app trusts this run's server and nothing else.
-#include "platform/MakerSettings.h"
 #include "standin/account-service/AccountService.h"
 #include "standin/account-service/AccountSessionRequests.h"
 #include "standin/account-service/FriendsModel.h"
 #include "standin/push-service/PushProvider.h"
 #include "standin/relay-server/RelayAccountHandlers.h"
 #include "standin/relay-server/StandInRelay.h"
+#include "standin/settings/StandInProgram.h"
 #include "store/MakerServersContract.h"
 #include "standin/tls/TestCertificates.h"
 #include "standin/world-catalogue/BuiltSampleWorlds.h"
@@ -27,23 +27,13 @@ namespace {
 
 constexpr int httpsPort = 443;
 
-int failWith(const QString &message)
-{
-    QTextStream(stderr) << "varnoquill-standin-account: " << message << Qt::endl;
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Stand-in account server on loopback"));
-    parser.addHelpOption();
-    const QCommandLineOption settingsOption(
-        QStringLiteral("settings"), QStringLiteral("The maker's settings file."),
-        QStringLiteral("path"), vq::platform::MakerSettings::path());
+    vq::standin::StandInProgram program(QStringLiteral("Stand-in account server on loopback"));
+    QCommandLineParser &parser = program.parser();
     const QCommandLineOption coreFolder(QStringLiteral("core-folder"),
                                         QStringLiteral("Folder of the core files to hand out."),
                                         QStringLiteral("folder"));
@@ -59,20 +49,17 @@ int main(int argc, char **argv)
     const QCommandLineOption pushKey(QStringLiteral("push-provider-key"),
                                      QStringLiteral("Key of the push service's provider connection."),
                                      QStringLiteral("key"));
-    parser.addOptions({settingsOption, coreFolder, coreVersion, coreMessage, outbox, pushKey});
-    parser.process(application);
-
-    QString error;
-    const auto settings = vq::platform::MakerSettings::load(parser.value(settingsOption), &error);
+    parser.addOptions({coreFolder, coreVersion, coreMessage, outbox, pushKey});
+    const auto settings = program.readSettings(application);
     if (!settings)
-        return failWith(error);
+        return 1;
     const QUrl address(QStringLiteral("https://") + settings->apiHost());
     if (!address.isValid() || address.host().isEmpty())
-        return failWith(QStringLiteral("apiHost is not a host or host:port"));
+        return program.failWith(QStringLiteral("apiHost is not a host or host:port"));
 
     const auto certificates = vq::standin::TestCertificates::generate();
     if (!certificates.writeCaCertificateTo(settings->apiCaCertificateFile()))
-        return failWith(QStringLiteral("cannot write %1").arg(settings->apiCaCertificateFile()));
+        return program.failWith(QStringLiteral("cannot write %1").arg(settings->apiCaCertificateFile()));
 
     vq::standin::AccountService service({settings->apiPathToken(), settings->apiSigningSalt()});
     const vq::standin::AccountSessionRequests signInRequests(service);
@@ -94,8 +81,8 @@ int main(int argc, char **argv)
     if (!relay.listenControlPorts(vq::store::contract::relayControlPort,
                                   vq::store::contract::relayChannelPort)
         || !relay.openUnlistedRelay(vq::store::contract::relayDefaultPort))
-        return failWith(QStringLiteral("cannot bind the relay's ports on %1")
-                            .arg(settings->relayServerAddress()));
+        return program.failWith(QStringLiteral("cannot bind the relay's ports on %1")
+                                    .arg(settings->relayServerAddress()));
     vq::standin::addRelayHandlers(service, relay);
     // A stand-in game client joins a listed server at its join port.
     QObject::connect(&relay, &vq::standin::StandInRelay::listed,
@@ -109,7 +96,7 @@ int main(int argc, char **argv)
     if (service.listenTls(QSslCertificate(certificates.serverCertificate),
                           QSslKey(certificates.serverKey, QSsl::Ec), port)
         == 0)
-        return failWith(QStringLiteral("cannot listen on port %1").arg(port));
+        return program.failWith(QStringLiteral("cannot listen on port %1").arg(port));
     QTextStream(stdout) << "varnoquill-standin-account listening on 127.0.0.1:" << port
                         << Qt::endl;
     return QCoreApplication::exec();

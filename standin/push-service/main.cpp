@@ -2,8 +2,8 @@
 //   varnoquill-standin-push [--settings PATH] --provider-key KEY
 // It serves the maker's settings' pushServiceHost over a TLS WebSocket with a certificate of a
 // test CA made fresh for this run, whose certificate it adds to the settings' apiCaCertificateFile.
-#include "platform/MakerSettings.h"
 #include "standin/push-service/PushService.h"
+#include "standin/settings/StandInProgram.h"
 #include "standin/tls/TestCertificates.h"
 
 #include <QCommandLineParser>
@@ -13,50 +13,33 @@
 #include <QTextStream>
 #include <QUrl>
 
-namespace {
-
-int failWith(const QString &message)
-{
-    QTextStream(stderr) << "varnoquill-standin-push: " << message << Qt::endl;
-    return 1;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Stand-in push service on loopback"));
-    parser.addHelpOption();
-    const QCommandLineOption settingsOption(
-        QStringLiteral("settings"), QStringLiteral("The maker's settings file."),
-        QStringLiteral("path"), vq::platform::MakerSettings::path());
+    vq::standin::StandInProgram program(QStringLiteral("Stand-in push service on loopback"));
+    QCommandLineParser &parser = program.parser();
     const QCommandLineOption providerKey(QStringLiteral("provider-key"),
                                          QStringLiteral("The key providers connect with."),
                                          QStringLiteral("key"));
-    parser.addOptions({settingsOption, providerKey});
-    parser.process(application);
-
-    QString error;
-    const auto settings = vq::platform::MakerSettings::load(parser.value(settingsOption), &error);
+    parser.addOption(providerKey);
+    const auto settings = program.readSettings(application);
     if (!settings)
-        return failWith(error);
+        return 1;
     const QUrl address(QStringLiteral("wss://") + settings->pushServiceHost());
     if (!address.isValid() || address.host().isEmpty() || address.port() <= 0)
-        return failWith(QStringLiteral("pushServiceHost is not a host:port"));
+        return program.failWith(QStringLiteral("pushServiceHost is not a host:port"));
     if (parser.value(providerKey).isEmpty())
-        return failWith(QStringLiteral("--provider-key is required"));
+        return program.failWith(QStringLiteral("--provider-key is required"));
 
     const auto certificates = vq::standin::TestCertificates::generate();
     if (!certificates.appendCaCertificateTo(settings->apiCaCertificateFile()))
-        return failWith(QStringLiteral("cannot write %1").arg(settings->apiCaCertificateFile()));
+        return program.failWith(QStringLiteral("cannot write %1").arg(settings->apiCaCertificateFile()));
 
     vq::standin::PushService service(parser.value(providerKey));
     if (service.listenTls(QSslCertificate(certificates.serverCertificate),
                           QSslKey(certificates.serverKey, QSsl::Ec), static_cast<quint16>(address.port()))
         == 0)
-        return failWith(QStringLiteral("cannot listen on port %1").arg(address.port()));
+        return program.failWith(QStringLiteral("cannot listen on port %1").arg(address.port()));
     QTextStream(stdout) << "varnoquill-standin-push listening on 127.0.0.1:" << address.port() << Qt::endl;
     return QCoreApplication::exec();
 }

@@ -4,11 +4,10 @@
 // the contacts and people hosts share) over HTTPS with a certificate of a test CA made fresh
 // for this run, and adds that CA to the settings' apiCaCertificateFile, after the account
 // service has written its own there. One account signs in; it sees two contacts.
-#include "platform/MakerSettings.h"
+#include "standin/settings/StandInProgram.h"
 #include "standin/signin-service/SignInService.h"
 #include "standin/tls/TestCertificates.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -19,37 +18,22 @@ namespace {
 
 constexpr int httpsPort = 443;
 
-int failWith(const QString &message)
-{
-    QTextStream(stderr) << "varnoquill-standin-signin: " << message << Qt::endl;
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Stand-in sign-in and people services on loopback"));
-    parser.addHelpOption();
-    const QCommandLineOption settingsOption(
-        QStringLiteral("settings"), QStringLiteral("The maker's settings file."),
-        QStringLiteral("path"), vq::platform::MakerSettings::path());
-    parser.addOption(settingsOption);
-    parser.process(application);
-
-    QString error;
-    const auto settings = vq::platform::MakerSettings::load(parser.value(settingsOption), &error);
+    vq::standin::StandInProgram program(QStringLiteral("Stand-in sign-in and people services on loopback"));
+    const auto settings = program.readSettings(application);
     if (!settings)
-        return failWith(error);
+        return 1;
     const QUrl address(QStringLiteral("https://") + settings->accountsServiceHost());
     if (!address.isValid() || address.host().isEmpty())
-        return failWith(QStringLiteral("accountsServiceHost is not a host or host:port"));
+        return program.failWith(QStringLiteral("accountsServiceHost is not a host or host:port"));
 
     const auto certificates = vq::standin::TestCertificates::generate();
     if (!certificates.appendCaCertificateTo(settings->apiCaCertificateFile()))
-        return failWith(QStringLiteral("cannot add to %1").arg(settings->apiCaCertificateFile()));
+        return program.failWith(QStringLiteral("cannot add to %1").arg(settings->apiCaCertificateFile()));
 
     const QString owner = QStringLiteral("100000000000000000001");
     vq::standin::SignInService service(settings->signInClientID());
@@ -61,7 +45,7 @@ int main(int argc, char **argv)
     if (service.listenTls(QSslCertificate(certificates.serverCertificate),
                           QSslKey(certificates.serverKey, QSsl::Ec), port)
         == 0)
-        return failWith(QStringLiteral("cannot listen on port %1").arg(port));
+        return program.failWith(QStringLiteral("cannot listen on port %1").arg(port));
     QTextStream(stdout) << "varnoquill-standin-signin listening on 127.0.0.1:" << port << Qt::endl;
     return QCoreApplication::exec();
 }
