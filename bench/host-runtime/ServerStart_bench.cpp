@@ -4,7 +4,7 @@
 #include "bench/support/RecordingReporter.h"
 #include "host/HostedProgramContract.h"
 #include "host/ServerStartPath.h"
-#include "standin/hosted-program/CorePacker.h"
+#include "standin/hosted-program/PackedSampleProgram.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -27,15 +29,12 @@ class BenchHost : public host::ServerStartHost
 {
 public:
     BenchHost()
+        : m_program(standin::PackedSampleProgram::pack(m_documents.path(), password,
+                                                       /*worldGenerationSeconds=*/0))
     {
-        standin::CorePackOptions options;
-        options.dataFilePassword = password;
-        options.worldGenerationSeconds = 0;
-        if (const auto digests = standin::packCoreFiles(m_documents.path(), options))
-            m_digests = *digests;
     }
 
-    bool ready() const { return !m_digests.program.isEmpty(); }
+    bool ready() const { return m_program.has_value(); }
 
     QString vpnAddress() override { return QStringLiteral("10.0.0.2"); }
     bool hasSignedInUser() override { return true; }
@@ -50,21 +49,16 @@ public:
     void setVQState(int) override {}
     host::ServerRunRequest sharedRunValues() override
     {
-        host::ServerRunRequest request;
-        request.documentsPath = m_documents.path();
-        request.expectedProgramDigest = m_digests.program;
-        request.expectedSettingsDigest = m_digests.settings;
-        request.dataFilePassword = password;
-        request.globals.documentsPath = m_documents.path();
-        request.globals.userId = QStringLiteral("bench");
-        request.globals.permissionGroups = QStringLiteral("{}");
-        return request;
+        host::ServerLaunchGlobals globals;
+        globals.userId = QStringLiteral("bench");
+        globals.permissionGroups = QStringLiteral("{}");
+        return m_program->runRequest(std::move(globals));
     }
     void clearConsoleLog() override {}
 
 private:
     QTemporaryDir m_documents;
-    standin::CoreDigests m_digests;
+    std::optional<standin::PackedSampleProgram> m_program;
 };
 
 // Runs the event loop until the signal comes.

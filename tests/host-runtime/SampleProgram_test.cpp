@@ -1,7 +1,7 @@
 #include "host/HostedProgramContract.h"
 #include "host/RunFiles.h"
 #include "host/ServerLauncher.h"
-#include "standin/hosted-program/CorePacker.h"
+#include "standin/hosted-program/PackedSampleProgram.h"
 #include "tests/support/MachineWidePortLock.h"
 #include "tests/support/SamplePlayer.h"
 #include "tests/support/TestEnvironment.h"
@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace vq::host {
 namespace {
@@ -32,13 +34,9 @@ class SampleProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        standin::CorePackOptions options;
-        options.dataFilePassword = password;
-        options.worldGenerationSeconds = 1;
-        const std::optional<standin::CoreDigests> digests =
-            standin::packCoreFiles(folders.documentsPath(), options);
-        ASSERT_TRUE(digests);
-        m_digests = *digests;
+        m_program = standin::PackedSampleProgram::pack(folders.documentsPath(), password,
+                                                       /*worldGenerationSeconds=*/1);
+        ASSERT_TRUE(m_program);
         RunFiles::writeServerProperties(
             folders.documentsPath(),
             QJsonDocument::fromJson(
@@ -51,18 +49,13 @@ protected:
 
     ServerRunRequest request() const
     {
-        ServerRunRequest request;
-        request.documentsPath = folders.documentsPath();
-        request.expectedProgramDigest = m_digests.program;
-        request.expectedSettingsDigest = m_digests.settings;
-        request.dataFilePassword = password;
-        request.globals.documentsPath = folders.documentsPath();
-        request.globals.worldName = QStringLiteral("Sample (flat)");
-        request.globals.userId = QStringLiteral("owner-id");
-        request.globals.nickname = QStringLiteral("Owner");
-        request.globals.permissionGroups = permissionGroups;
-        request.globals.defaultPermissionGroup = QStringLiteral("0");
-        return request;
+        ServerLaunchGlobals globals;
+        globals.worldName = QStringLiteral("Sample (flat)");
+        globals.userId = QStringLiteral("owner-id");
+        globals.nickname = QStringLiteral("Owner");
+        globals.permissionGroups = permissionGroups;
+        globals.defaultPermissionGroup = QStringLiteral("0");
+        return m_program->runRequest(std::move(globals));
     }
 
     // Runs the event loop until a chunk satisfies the test; answers whether one did before the
@@ -119,7 +112,7 @@ protected:
     QStringList chunks;
 
 private:
-    standin::CoreDigests m_digests;
+    std::optional<standin::PackedSampleProgram> m_program;
     bool m_ended = false;
 };
 

@@ -10,7 +10,7 @@
 #include "standin/account-service/AccountSessionRequests.h"
 #include "standin/account-service/FriendsModel.h"
 #include "standin/game-client/GameClient.h"
-#include "standin/hosted-program/CorePacker.h"
+#include "standin/hosted-program/PackedSampleProgram.h"
 #include "standin/relay-server/RelayAccountHandlers.h"
 #include "standin/relay-server/StandInRelay.h"
 #include "standin/tls/TestCertificates.h"
@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 // The sample program hosted through the stand-in relay, with the stand-in account service
 // (and its friends) answering the host's account requests, for remote game clients to play on.
@@ -161,29 +162,22 @@ class RemotePlayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        standin::CorePackOptions options;
-        options.dataFilePassword = password;
-        options.worldGenerationSeconds = 0;
-        const auto digests = standin::packCoreFiles(folders.documentsPath(), options);
-        ASSERT_TRUE(digests);
+        const auto program = standin::PackedSampleProgram::pack(folders.documentsPath(), password,
+                                                                /*worldGenerationSeconds=*/0);
+        ASSERT_TRUE(program);
         host::RunFiles::writeServerProperties(
             folders.documentsPath(),
             QJsonDocument::fromJson(R"({"level-name": "Relay", "server-port": 19131})").object());
         QObject::connect(&launcher, &host::ServerLauncher::serverOutput,
                          [this](const QString &chunk) { output += chunk; });
 
-        host::ServerRunRequest request;
-        request.documentsPath = folders.documentsPath();
-        request.expectedProgramDigest = digests->program;
-        request.expectedSettingsDigest = digests->settings;
-        request.dataFilePassword = password;
-        request.globals.documentsPath = folders.documentsPath();
-        request.globals.worldName = QStringLiteral("Relay");
-        request.globals.userId = owner;
-        request.globals.nickname = ownerName;
-        request.globals.permissionGroups = permissionGroups;
-        request.globals.defaultPermissionGroup = QStringLiteral("0");
-        ASSERT_TRUE(launcher.start(request));
+        host::ServerLaunchGlobals globals;
+        globals.worldName = QStringLiteral("Relay");
+        globals.userId = owner;
+        globals.nickname = ownerName;
+        globals.permissionGroups = permissionGroups;
+        globals.defaultPermissionGroup = QStringLiteral("0");
+        ASSERT_TRUE(launcher.start(program->runRequest(std::move(globals))));
         ASSERT_TRUE(waitForOutput("Done! The server is")) << output.toStdString();
     }
 
