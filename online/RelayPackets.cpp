@@ -1,48 +1,20 @@
 #include "online/RelayPackets.h"
 
+#include "platform/Sha256.h"
 #include "platform/Utf8.h"
 
 #include <QStringEncoder>
 #include <QStringList>
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 namespace vq::online {
 namespace {
 
 constexpr char typeSeparator = 0x00;
 constexpr char payloadSeparator = 0x01;
-constexpr qsizetype digestSize = 32;
-
-// Fetched once: looking the algorithm up again for every datagram costs more than hashing it.
-const EVP_MD &sha256Algorithm()
-{
-    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> algorithm(
-        EVP_MD_fetch(nullptr, "SHA256", nullptr), &EVP_MD_free);
-    if (!algorithm)
-        qFatal("SHA-256 is not available");
-    return *algorithm;
-}
-
-void sha256Into(QByteArrayView bytes, char *digest)
-{
-    unsigned int size = 0;
-    if (!EVP_Digest(bytes.data(), size_t(bytes.size()), reinterpret_cast<unsigned char *>(digest),
-                    &size, &sha256Algorithm(), nullptr)
-        || size != digestSize)
-        qFatal("SHA-256 is not available");
-}
-
-QByteArray sha256(QByteArrayView bytes)
-{
-    QByteArray digest(digestSize, Qt::Uninitialized);
-    sha256Into(bytes, digest.data());
-    return digest;
-}
+constexpr qsizetype digestSize = platform::Sha256::digestSize;
 
 char *appendBytes(char *out, QByteArrayView bytes)
 {
@@ -87,14 +59,14 @@ QByteArray relayPacket(const QString &pID, RelayPacketType type, const QString &
 
 RelayPacketSigner::RelayPacketSigner(const QString &signingSalt) : m_salt(signingSalt.toUtf8()) {}
 
-// Digest, body, salt in one buffer: the digest covers body and salt, then the salt is cut off.
+// Digest and body in one buffer; the digest covers the body followed by the salt.
 QByteArray RelayPacketSigner::packet(const QString &pID, RelayPacketType type,
-                                     const QString &userId, QByteArrayView payload) const
+                                     const QString &userId, QByteArrayView payload)
 {
     // Stateless: each text is encoded on its own, as toUtf8() would.
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const qsizetype room = digestSize + utf8.requiredSpace(pID.size()) + 2
-                         + utf8.requiredSpace(userId.size()) + 1 + payload.size() + m_salt.size();
+                         + utf8.requiredSpace(userId.size()) + 1 + payload.size();
     QByteArray packet(room, Qt::Uninitialized);
     char *const body = packet.data() + digestSize;
     char *out = utf8.appendToBuffer(body, pID);
@@ -103,10 +75,8 @@ QByteArray RelayPacketSigner::packet(const QString &pID, RelayPacketType type,
     out = utf8.appendToBuffer(out, userId);
     *out++ = payloadSeparator;
     out = appendBytes(out, payload);
-    char *const salt = out;
-    out = appendBytes(out, m_salt);
-    sha256Into(QByteArrayView(body, out), packet.data());
-    packet.truncate(salt - packet.constData());
+    m_sha256.digest({QByteArrayView(body, out), m_salt}, packet.data());
+    packet.truncate(out - packet.constData());
     return packet;
 }
 
@@ -129,7 +99,9 @@ QByteArray holePunchReply(const QString &userId)
 QByteArray controlMessage(const QString &message, const QString &controlPassword)
 {
     const QByteArray text = message.toUtf8();
-    return sha256(text + ',' + controlPassword.toUtf8()) + text;
+    QByteArray datagram(digestSize, Qt::Uninitialized);
+    platform::Sha256().digest({text, ",", controlPassword.toUtf8()}, datagram.data());
+    return datagram + text;
 }
 
 QString broadcastNotice(std::uint16_t sourcePort, const std::optional<BroadcastAccount> &account)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Sha256.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -45,10 +47,11 @@ public:
     explicit RelayPacketSigner(const QString &signingSalt);
 
     QByteArray packet(const QString &pID, RelayPacketType type, const QString &userId,
-                      QByteArrayView payload) const;
+                      QByteArrayView payload);
 
 private:
     QByteArray m_salt;
+    platform::Sha256 m_sha256;
 };
 
 // A relay packet with no player id and no payload, sent to keep the relay's port open.

@@ -77,12 +77,17 @@ void UdpSocket::queueSend(const QByteArray &data, const QHostAddress &address, q
         QMetaObject::invokeMethod(this, [this] { sendPending(); }, Qt::QueuedConnection);
 }
 
-// Sends made while reporting these wait for the next turn, behind a call of their own.
+// Sends made while reporting these wait for the next turn, behind a call of their own. The
+// list's room is handed back, so that a busy socket does not grow a new list every turn.
 void UdpSocket::sendPending()
 {
-    const std::vector<PendingSend> sends = std::exchange(m_pendingSends, {});
+    std::vector<PendingSend> sends;
+    sends.swap(m_pendingSends);
     for (const PendingSend &pending : sends)
         sendNow(pending);
+    sends.clear();
+    if (m_pendingSends.empty())
+        m_pendingSends.swap(sends);
 }
 
 void UdpSocket::sendNow(const PendingSend &send)

@@ -4,7 +4,6 @@
 // socat processes, all measured in the same run. Prints the round-trip latency and the
 // throughput of the relay path as ratios of each baseline.
 
-#include "bench/support/RecordingReporter.h"
 #include "online/RelaySession.h"
 #include "platform/UdpSocket.h"
 #include "standin/game-client/GameClient.h"
@@ -19,8 +18,11 @@
 #include <QUdpSocket>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -254,82 +256,122 @@ bool awaitReplies(Path &path, int count)
     return waitFor([&] { return path.received >= count; });
 }
 
-template <typename PathType>
-void roundTrip(benchmark::State &state)
+// One datagram at a time, each sent when the one before has come back.
+bool roundTrips(Path &path)
 {
-    PathType path;
-    if (!path.ready()) {
-        state.SkipWithError("the path could not be set up");
-        return;
-    }
-    for (auto _ : state) {
+    constexpr int count = 200;
+    for (int i = 0; i < count; ++i) {
         const int expected = path.received + 1;
         path.send(gameDatagram);
-        if (!awaitReplies(path, expected)) {
-            state.SkipWithError("a datagram was lost");
-            return;
-        }
+        if (!awaitReplies(path, expected))
+            return false;
     }
+    return true;
 }
 
 // A burst of datagrams with a bounded number in flight, as a game client streams them.
-template <typename PathType>
-void burst(benchmark::State &state)
+bool burst(Path &path)
 {
-    PathType path;
-    if (!path.ready()) {
-        state.SkipWithError("the path could not be set up");
-        return;
-    }
-    for (auto _ : state) {
-        const int start = path.received;
-        int sent = 0;
-        while (path.received - start < burstSize) {
-            while (sent < burstSize && sent - (path.received - start) < window) {
-                path.send(gameDatagram);
-                ++sent;
-            }
-            if (!waitFor([&, before = path.received] { return path.received > before; })) {
-                state.SkipWithError("a datagram was lost");
-                return;
-            }
+    const int start = path.received;
+    int sent = 0;
+    while (path.received - start < burstSize) {
+        while (sent < burstSize && sent - (path.received - start) < window) {
+            path.send(gameDatagram);
+            ++sent;
         }
+        if (!waitFor([&, before = path.received] { return path.received > before; }))
+            return false;
     }
-    state.SetItemsProcessed(state.iterations() * burstSize);
+    return true;
 }
 
-// Each path is measured three times and keeps its best run: other work on the machine only ever
-// adds time, and adds it to whichever path happens to run meanwhile.
-constexpr int repetitions = 3;
+using Workload = bool (*)(Path &);
+
+// Seconds one workload takes on a path; nothing when a datagram was lost.
+std::optional<double> timed(Workload workload, Path &path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (!workload(path))
+        return std::nullopt;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::ranges::sort(values);
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Each round runs the workload once on the relay path and once on the baseline, the order
+// swapped every round, and takes the ratio of the two times. Other work on the machine comes
+// and goes over seconds: measured in turns, both paths meet it alike, and the median over the
+// rounds leaves out the rounds it hit one path only.
+template <typename Baseline>
+void compare(benchmark::State &state, Workload workload)
+{
+    RelayPath relay;
+    Baseline baseline;
+    if (!relay.ready() || !baseline.ready()) {
+        state.SkipWithError("a path could not be set up");
+        return;
+    }
+    std::vector<double> relayTimes;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const bool relayFirst = ratios.size() % 2 == 0;
+        Path &first = relayFirst ? static_cast<Path &>(relay) : baseline;
+        Path &second = relayFirst ? static_cast<Path &>(baseline) : relay;
+        const auto firstTime = timed(workload, first);
+        const auto secondTime = firstTime ? timed(workload, second) : std::nullopt;
+        if (!secondTime) {
+            state.SkipWithError("a datagram was lost");
+            return;
+        }
+        const double relayTime = relayFirst ? *firstTime : *secondTime;
+        relayTimes.push_back(relayTime);
+        ratios.push_back(relayTime / (relayFirst ? *secondTime : *firstTime));
+    }
+    state.counters["relay_ms"] = median(relayTimes) * 1000;
+    state.counters["relay/baseline"] = median(ratios);
+}
+
+constexpr int rounds = 41;
 
 void registerBenchmarks()
 {
-    const auto add = [](const char *name, void (*run)(benchmark::State &), benchmark::TimeUnit unit) {
-        benchmark::RegisterBenchmark(name, run)->Unit(unit)->Repetitions(repetitions);
+    const auto add = [](const char *name, void (*run)(benchmark::State &, Workload),
+                        Workload workload) {
+        benchmark::RegisterBenchmark(name, run, workload)->Iterations(rounds)->Unit(benchmark::kMillisecond);
     };
-    add("roundTripThroughRelay", roundTrip<RelayPath>, benchmark::kMicrosecond);
-    add("roundTripThroughPlainForwarders", roundTrip<PlainPath>, benchmark::kMicrosecond);
-    add("roundTripThroughSocat", roundTrip<SocatPath>, benchmark::kMicrosecond);
-    add("burstThroughRelay", burst<RelayPath>, benchmark::kMillisecond);
-    add("burstThroughPlainForwarders", burst<PlainPath>, benchmark::kMillisecond);
-    add("burstThroughSocat", burst<SocatPath>, benchmark::kMillisecond);
+    add("roundTrips/PlainForwarders", compare<PlainPath>, roundTrips);
+    add("roundTrips/Socat", compare<SocatPath>, roundTrips);
+    add("burst/PlainForwarders", compare<PlainPath>, burst);
+    add("burst/Socat", compare<SocatPath>, burst);
 }
 
-// Records each benchmark's best repetition under the benchmark's own name.
-class BestRunReporter : public vq::bench::RecordingReporter
+// Records each comparison's median ratio of relay time to baseline time.
+class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        RecordingReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const auto best = times.find(run.run_name.function_name);
-            if (best == times.end() || run.GetAdjustedRealTime() < best->second)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            const auto ratio = run.counters.find("relay/baseline");
+            if (!run.error_occurred && ratio != run.counters.end())
+                ratios[run.run_name.function_name] = ratio->second.value;
         }
     }
+
+    std::optional<double> ratio(const std::string &name) const
+    {
+        const auto found = ratios.find(name);
+        return found == ratios.end() ? std::nullopt : std::optional(found->second);
+    }
+
+private:
+    std::map<std::string, double> ratios;
 };
 
 } // namespace
@@ -342,8 +384,10 @@ int main(int argc, char **argv)
         return 1;
     }
     registerBenchmarks();
-    BestRunReporter reporter;
-    vq::bench::runRecordedBenchmarks(argc, argv, reporter);
+    RatioReporter reporter;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
     const struct
     {
         std::string benchmark;
@@ -351,14 +395,14 @@ int main(int argc, char **argv)
     } baselines[] = {{"PlainForwarders", "plain forwarders"}, {"Socat", "socat forwarders"}};
     bool complete = true;
     for (const auto &baseline : baselines) {
-        const auto latency = reporter.ratio("roundTripThroughRelay", "roundTripThrough" + baseline.benchmark);
+        const auto latency = reporter.ratio("roundTrips/" + baseline.benchmark);
         // Time per burst of the baseline over that of the relay: datagrams per second as a ratio.
-        const auto throughput = reporter.ratio("burstThrough" + baseline.benchmark, "burstThroughRelay");
+        const auto burstTime = reporter.ratio("burst/" + baseline.benchmark);
         if (latency)
             std::printf("ratio: round-trip latency, relay / %s: %.2f\n", baseline.shown, *latency);
-        if (throughput)
-            std::printf("ratio: datagrams per second, relay / %s: %.2f\n", baseline.shown, *throughput);
-        complete = complete && latency && throughput;
+        if (burstTime)
+            std::printf("ratio: datagrams per second, relay / %s: %.2f\n", baseline.shown, 1 / *burstTime);
+        complete = complete && latency && burstTime;
     }
     return complete ? 0 : 1;
 }

@@ -108,7 +108,7 @@ std::optional<std::pair<char, QByteArray>> GameClient::parseDirect(const QByteAr
 void GameClient::handleDatagram(const QByteArray &datagram, const QString &host, quint16 port)
 {
     if (host == m_relay.host && port == m_relay.port) {
-        const QByteArray voicePrefix(RelayedServer::voicePrefix);
+        const QByteArrayView voicePrefix(RelayedServer::voicePrefix);
         if (datagram.size() > voicePrefix.size() && datagram.startsWith(voicePrefix)
             && RelayedServer::isVoiceType(quint8(datagram[voicePrefix.size()])))
             receiveVoice(online::RelayPacketType(datagram[voicePrefix.size()]),

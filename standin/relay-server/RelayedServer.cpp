@@ -4,19 +4,17 @@
 
 #include <QHostAddress>
 
-#include <openssl/evp.h>
-
 namespace vq::standin {
 namespace {
 
-constexpr qsizetype digestSize = 32;
+constexpr qsizetype digestSize = platform::Sha256::digestSize;
 constexpr long sendTag = 0;
 
 } // namespace
 
 RelayedServer::RelayedServer(const QString &address, QString signingSalt, quint16 relayPort,
                              QObject *parent)
-    : QObject(parent), m_signingSalt(std::move(signingSalt)), m_relaySocket(this), m_joinSocket(this)
+    : QObject(parent), m_signingSalt(signingSalt.toUtf8()), m_relaySocket(this), m_joinSocket(this)
 {
     m_listening = m_relaySocket.bind(QHostAddress(address), relayPort)
                && m_joinSocket.bind(QHostAddress(address), 0);
@@ -39,33 +37,29 @@ bool RelayedServer::isVoiceType(int type)
         || type == int(RelayPacketType::VoiceOff);
 }
 
-// With OpenSSL's SHA-256, which uses the processor's hashing instructions: the check runs for
-// every datagram of the host, and a slow one would weigh on the relay path it stands in for.
-bool RelayedServer::isGenuine(const QByteArray &datagram) const
+// Runs for every datagram of the host: a slow check would weigh on the relay path it stands in
+// for.
+bool RelayedServer::isGenuine(QByteArrayView datagram)
 {
     if (datagram.size() <= digestSize)
         return false;
-    const QByteArray signedBytes = datagram.sliced(digestSize) + m_signingSalt.toUtf8();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    return EVP_Digest(signedBytes.constData(), size_t(signedBytes.size()), digest, &size,
-                      EVP_sha256(), nullptr)
-        && QByteArrayView(reinterpret_cast<const char *>(digest), size) == datagram.first(digestSize);
+    char digest[digestSize];
+    m_sha256.digest({datagram.sliced(digestSize), m_signingSalt}, digest);
+    return QByteArrayView(digest, digestSize) == datagram.first(digestSize);
 }
 
 // pID, 0x00, type, user id, 0x01, payload: what follows the digest.
-std::optional<RelayedServer::SignedPacket> RelayedServer::parseSigned(const QByteArray &datagram)
+std::optional<RelayedServer::SignedPacket> RelayedServer::parseSigned(QByteArrayView datagram)
 {
-    const QByteArray body = datagram.sliced(digestSize);
+    const QByteArrayView body = datagram.sliced(digestSize);
     const qsizetype typeAt = body.indexOf('\x00');
     if (typeAt < 0 || typeAt + 1 >= body.size())
         return std::nullopt;
     const qsizetype payloadAt = body.indexOf('\x01', typeAt + 2);
     if (payloadAt < 0)
         return std::nullopt;
-    return SignedPacket{QString::fromUtf8(body.first(typeAt)), static_cast<quint8>(body[typeAt + 1]),
-                        QString::fromUtf8(body.sliced(typeAt + 2, payloadAt - typeAt - 2)),
-                        body.sliced(payloadAt + 1)};
+    return SignedPacket{body.first(typeAt), static_cast<quint8>(body[typeAt + 1]),
+                        body.sliced(typeAt + 2, payloadAt - typeAt - 2), body.sliced(payloadAt + 1)};
 }
 
 void RelayedServer::handleHostDatagram(const QByteArray &datagram, const QString &host, quint16 port)
@@ -86,14 +80,14 @@ void RelayedServer::handleHostDatagram(const QByteArray &datagram, const QString
         emit keepAliveReceived();
         return;
     }
-    const Client *client = clientOf(packet->pID);
+    const Client *client = clientOf(QUtf8StringView(packet->pID));
     if (packet->type == int(online::RelayPacketType::RelayData) && client) {
-        m_joinSocket.send(packet->payload, client->host, client->port, sendTag);
+        m_joinSocket.send(packet->payload.toByteArray(), client->host, client->port, sendTag);
         return;
     }
-    m_notices.append({packet->type, packet->pID, packet->payload});
+    m_notices.append({packet->type, QString::fromUtf8(packet->pID), packet->payload.toByteArray()});
     if (isVoiceType(packet->type) && client)
-        sendVoiceToClient(*client, packet->type, packet->payload);
+        sendVoiceToClient(*client, packet->type, m_notices.last().payload);
 }
 
 void RelayedServer::sendVoiceToClient(const Client &client, int type, const QByteArray &payload)
@@ -162,8 +156,11 @@ void RelayedServer::sendToHost(int type, const QString &pID, const QByteArray &p
 {
     if (!m_hostEndpoint)
         return;
-    m_relaySocket.send(char(type) + pID.toUtf8() + '\x01' + payload, m_hostEndpoint->first,
-                       m_hostEndpoint->second, sendTag);
+    const QByteArray pIDText = pID.toUtf8();
+    QByteArray datagram;
+    datagram.reserve(1 + pIDText.size() + 1 + payload.size());
+    datagram.append(char(type)).append(pIDText).append('\x01').append(payload);
+    m_relaySocket.send(datagram, m_hostEndpoint->first, m_hostEndpoint->second, sendTag);
 }
 
 const RelayedServer::Client *RelayedServer::clientAt(const QString &host, quint16 port) const
@@ -174,10 +171,10 @@ const RelayedServer::Client *RelayedServer::clientAt(const QString &host, quint1
     return nullptr;
 }
 
-const RelayedServer::Client *RelayedServer::clientOf(const QString &pID) const
+const RelayedServer::Client *RelayedServer::clientOf(QAnyStringView pID) const
 {
     for (const Client &client : m_clients)
-        if (client.pID == pID)
+        if (QAnyStringView::equal(client.pID, pID))
             return &client;
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Sha256.h"
 #include "platform/UdpSocket.h"
 
 #include <QByteArray>
@@ -71,26 +72,28 @@ signals:
     void keepAliveReceived();
 
 private:
+    // Views into the datagram; the texts are UTF-8.
     struct SignedPacket
     {
-        QString pID;
+        QByteArrayView pID;
         int type = 0;
-        QString userId;
-        QByteArray payload;
+        QByteArrayView userId;
+        QByteArrayView payload;
     };
 
-    static std::optional<SignedPacket> parseSigned(const QByteArray &datagram);
+    static std::optional<SignedPacket> parseSigned(QByteArrayView datagram);
     void handleHostDatagram(const QByteArray &datagram, const QString &host, quint16 port);
     void handleClientDatagram(const QByteArray &datagram, const QString &host, quint16 port);
     void join(const QByteArray &datagram, const QString &host, quint16 port);
     void sendPendingIdentities();
     void sendToHost(int type, const QString &pID, const QByteArray &payload);
     void sendVoiceToClient(const Client &client, int type, const QByteArray &payload);
-    bool isGenuine(const QByteArray &datagram) const;
+    bool isGenuine(QByteArrayView datagram);
     const Client *clientAt(const QString &host, quint16 port) const;
-    const Client *clientOf(const QString &pID) const;
+    const Client *clientOf(QAnyStringView pID) const;
 
-    QString m_signingSalt;
+    QByteArray m_signingSalt;
+    platform::Sha256 m_sha256;
     platform::UdpSocket m_relaySocket;
     platform::UdpSocket m_joinSocket;
     bool m_listening = false;
