@@ -6,13 +6,13 @@
 // Usage: bench_relay_load [--seconds=60] [--flood-seconds=5]
 
 #include "bench/support/EventLoopProbe.h"
+#include "bench/support/WaitFor.h"
 #include "host/ProcessLoad.h"
 #include "online/RelaySession.h"
 #include "standin/game-client/GameClient.h"
 #include "standin/relay-server/StandInRelay.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
@@ -33,6 +33,7 @@
 namespace {
 
 using namespace vq;
+using vq::bench::waitFor;
 using namespace std::chrono_literals;
 
 const QString loopback = QStringLiteral("127.0.0.1");
@@ -71,14 +72,6 @@ struct Options
                 QStringLiteral("--flood-seconds=%1").arg(floodSeconds)};
     }
 };
-
-bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout)
-{
-    const QDeadlineTimer deadline(timeout);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
 
 // --- The remote side: the stand-in relay, the game clients and the flooding sender ---
 

@@ -4,13 +4,14 @@
 // socat processes, all measured in the same run. Prints the round-trip latency and the
 // throughput of the relay path as ratios of each baseline.
 
+#include "bench/support/RecordingReporter.h"
+#include "bench/support/WaitFor.h"
 #include "online/RelaySession.h"
 #include "platform/UdpSocket.h"
 #include "standin/game-client/GameClient.h"
 #include "standin/relay-server/StandInRelay.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,21 +32,13 @@
 namespace {
 
 using namespace vq;
+using vq::bench::waitFor;
 
 const QString loopback = QStringLiteral("127.0.0.1");
 const QString salt = QStringLiteral("bench-signing-salt");
 const QByteArray gameDatagram = QByteArray("\x84") + QByteArray(200, 'g');
 constexpr int burstSize = 1000;
 constexpr int window = 32;
-
-// Runs the event loop until done() holds or the time is up; whether it holds.
-bool waitFor(const std::function<bool()> &done, int milliseconds = 5000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
 
 // The game server: sends every datagram back to its sender.
 class EchoServer
@@ -231,7 +224,7 @@ public:
         m_answered = waitFor([this] { return received > 0 || !forwarding(); }) && received > 0;
         probe.stop();
         // Probes still in flight come back before the counting starts.
-        waitFor([] { return false; }, 100);
+        waitFor([] { return false; }, std::chrono::milliseconds(100));
         received = 0;
     }
     void send(const QByteArray &datagram) override { m_client.send(datagram, loopback, m_relay.port(), 0); }
@@ -385,9 +378,7 @@ int main(int argc, char **argv)
     }
     registerBenchmarks();
     RatioReporter reporter;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    vq::bench::runRecordedBenchmarks(argc, argv, reporter);
     const struct
     {
         std::string benchmark;

@@ -40,8 +40,8 @@ public:
     std::map<std::string, double> cpuTimes;
 };
 
-// Runs the benchmarks the command line selects, recording their times into `reporter`.
-inline void runRecordedBenchmarks(int &argc, char **argv, RecordingReporter &reporter)
+// Runs the benchmarks the command line selects, each reported to `reporter`.
+inline void runRecordedBenchmarks(int &argc, char **argv, benchmark::BenchmarkReporter &reporter)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);

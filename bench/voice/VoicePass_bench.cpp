@@ -6,12 +6,12 @@
 // 16 kHz, 23.25 ms.
 
 #include "bench/support/RecordingReporter.h"
+#include "bench/support/WaitFor.h"
 #include "online/RelaySession.h"
 #include "online/VoiceHub.h"
 #include "platform/VoiceUnit.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -25,6 +25,9 @@
 namespace {
 
 using namespace vq;
+using vq::bench::waitFor;
+
+constexpr std::chrono::seconds setUpTime{10};
 
 const QString loopback = QStringLiteral("127.0.0.1");
 constexpr int passSamples = platform::VoiceUnit::maximumFramesPerSlice;
@@ -57,14 +60,6 @@ public:
     bool serverStarted() override { return true; }
     void restartKeepAlivePlayer() override {}
 };
-
-bool waitFor(const std::function<bool()> &done)
-{
-    const QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
 
 QByteArray tone(int samples, int period)
 {
@@ -105,7 +100,7 @@ public:
     // from, and switches their voice on.
     bool addPlayers(int count)
     {
-        if (!waitFor([this] { return m_relay.hasPendingDatagrams(); }))
+        if (!waitFor([this] { return m_relay.hasPendingDatagrams(); }, setUpTime))
             return false;
         const QNetworkDatagram keepAlive = m_relay.receiveDatagram();
         for (int n = 0; n < count; ++n) {
@@ -116,7 +111,7 @@ public:
                                   keepAlive.senderAddress(), quint16(keepAlive.senderPort()));
         }
         if (!m_callbacks
-            || !waitFor([&] { return m_session->srvPlayers().size() == std::size_t(count); }))
+            || !waitFor([&] { return m_session->srvPlayers().size() == std::size_t(count); }, setUpTime))
             return false;
         for (const QString &pID : std::as_const(m_pIDs))
             m_session->getPlayerBySRVpID(pID)->voiceOn = true;
