@@ -5,7 +5,6 @@
 #include "platform/FileTree.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -35,10 +34,8 @@ struct Scratch
 
     void check() const
     {
-        QDirIterator walk(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDirIterator::Subdirectories);
-        while (walk.hasNext()) {
-            const QString path = QDir::cleanPath(walk.next());
+        for (const QFileInfo &entry : vq::fuzz::entriesBelow(folder.path())) {
+            const QString path = QDir::cleanPath(entry.filePath());
             if (path == beside)
                 continue;
             vq::fuzz::require(vq::platform::fileTree::isWithin(root, path), "every entry lies in the plugins folder");

@@ -5,7 +5,6 @@
 #include "platform/ZipArchive.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -24,10 +23,7 @@ struct Scratch
 
 void checkEverythingInside(const Scratch &scratch)
 {
-    QDirIterator walk(scratch.folder.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QFileInfo entry = walk.nextFileInfo();
+    for (const QFileInfo &entry : vq::fuzz::entriesBelow(scratch.folder.path())) {
         const QString path = QDir::cleanPath(entry.filePath());
         if (path == scratch.archive || path == QFileInfo(scratch.destination).path())
             continue;

@@ -1,6 +1,7 @@
 #include "fuzz/support/FuzzSupport.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -46,6 +47,16 @@ void require(bool holds, const char *property)
         return;
     std::fprintf(stderr, "fuzz: property broken: %s\n", property);
     std::abort();
+}
+
+QList<QFileInfo> entriesBelow(const QString &folder)
+{
+    QList<QFileInfo> entries;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        entries.append(walk.nextFileInfo());
+    return entries;
 }
 
 } // namespace vq::fuzz

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileInfo>
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -17,6 +19,9 @@ void ensureGuiApplication();
 QByteArray bytesOf(const std::uint8_t *data, std::size_t size);
 // The input read as UTF-8, as the app reads text that comes from outside.
 QString textOf(const std::uint8_t *data, std::size_t size);
+
+// Everything below the folder, hidden and system entries and links included, at any depth.
+QList<QFileInfo> entriesBelow(const QString &folder);
 
 // A property every input must keep: a broken one is reported like a crash, with the input.
 void require(bool holds, const char *property);
