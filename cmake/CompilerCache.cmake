@@ -1,0 +1,12 @@
+# Objects come from ccache when it is installed. Its keys leave out where the checkout lies: paths
+# under the source root are taken relative to it and the build folder is not hashed, so a fresh
+# clone in another folder (as CI makes) reuses the objects of earlier builds of the same sources.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(vq_compiler_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+      CCACHE_NOHASHDIR=true ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${vq_compiler_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${vq_compiler_launcher})
+endif()
+# Debug information and __FILE__ name the sources relative to the checkout, wherever it lies.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
