@@ -7,6 +7,9 @@ find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(WEBRTC_AUDIO_PROCESSING REQUIRED IMPORTED_TARGET webrtc-audio-processing)
+# Qt Test hands every test unit its build and source folders as macros, for QFINDTESTDATA, which
+# no test uses: they would make each object depend on where the checkout lies.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 

@@ -6,5 +6,8 @@ if(VQ_SANITIZE)
   set(VQ_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
       -fno-omit-frame-pointer)
   add_compile_options(${VQ_SANITIZER_FLAGS})
+  # Light optimisation and line tables, which is what the reports need: quicker to build.
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
   add_link_options(${VQ_SANITIZER_FLAGS})
 endif()
