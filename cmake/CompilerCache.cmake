@@ -3,10 +3,12 @@
 # clone in another folder (as CI makes) reuses the objects of earlier builds of the same sources.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  # The precompiled headers are hashed by their content, and they are built just before the units
-  # that include them: so neither their macros nor their times stop a unit from being cached.
+  # The precompiled headers are built just before the units that include them, so neither their
+  # macros nor their times stop a unit from being cached; a unit hashes a set by the checksum
+  # written beside it, not by reading the whole set again. A miss takes its headers from the
+  # compiler's dependency file rather than from a second, preprocessing run.
   set(vq_compiler_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
-      CCACHE_NOHASHDIR=true
+      CCACHE_NOHASHDIR=true CCACHE_DEPEND=true CCACHE_PCH_EXTSUM=true
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${vq_compiler_launcher})

@@ -33,6 +33,17 @@ function(vq_add_precompiled_header_set name)
   # The warning flags change predefined macros (-Wpedantic drops the ones of GNU extensions).
   target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+
+  # The compiler cache hashes a set by this checksum of its content, written before any unit that
+  # uses the set is compiled: hashing the set itself, some 200 MB, for every unit costs as much as
+  # a cached unit saves.
+  set(set_file ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.gch)
+  add_custom_command(OUTPUT ${set_file}.sum
+    COMMAND sh -c "sha256sum < \"$1\" > \"$1.sum\"" checksum ${set_file}
+    DEPENDS ${name} ${set_file}
+    COMMENT "Checksum of the precompiled set ${name}"
+    VERBATIM)
+  add_custom_target(${name}_checksum DEPENDS ${set_file}.sum)
 endfunction()
 
 # vq_use_precompiled_header_set(TARGET SET): TARGET, whose compile flags include those of SET's
@@ -40,6 +51,7 @@ endfunction()
 function(vq_use_precompiled_header_set target set)
   if(VQ_PRECOMPILE)
     target_precompile_headers(${target} REUSE_FROM ${set})
+    add_dependencies(${target} ${set}_checksum)
   endif()
 endfunction()
 
