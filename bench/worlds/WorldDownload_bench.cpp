@@ -3,6 +3,7 @@
 // same run. Prints the time of the world download as a ratio of the plain tools'.
 
 #include "bench/support/RecordingReporter.h"
+#include "bench/support/WaitFor.h"
 #include "standin/world-catalogue/WorldCatalogue.h"
 #include "tests/network/StandInAccount.h"
 #include "tests/worlds-download/RecordingDownloadHost.h"
@@ -27,6 +28,8 @@ using namespace vq;
 
 const QString challengeSalt = QStringLiteral("b3nchs4lt");
 constexpr qint64 worldBytes = qint64(200) << 20;
+// Putting the archive together on the first request takes long on a loaded machine.
+constexpr std::chrono::minutes patience{5};
 const standin::SampleWorld largeWorld{90, QStringLiteral("Large World"), QStringLiteral("Big."),
                                       4.5, 1, 1, {}};
 
@@ -75,7 +78,7 @@ void worldDownload(benchmark::State &state, LargeWorldCatalogue &catalogue)
         host.connectionErrors = 0;
         state.ResumeTiming();
         download.downloadWorld(largeWorld.id);
-        if (!test::waitUntil([&] { return host.ended(); })
+        if (!bench::waitFor([&] { return host.ended(); }, patience)
             || host.alerts != QStringList{QStringLiteral("World Downloaded!")}) {
             state.SkipWithError("the world download failed");
             return;
@@ -98,7 +101,7 @@ QUrl signedArchiveUrl(test::RecordingDownloadHost &host)
                                                .toString();
                                answered = true;
                            });
-    if (!test::waitUntil([&] { return answered; }) || challenge.isEmpty())
+    if (!bench::waitFor([&] { return answered; }, patience) || challenge.isEmpty())
         return {};
     QVariantMap parameters = who;
     parameters.insert(QStringLiteral("response"),
@@ -111,7 +114,7 @@ bool runTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    const bool ended = test::waitUntil([&] { return process.state() == QProcess::NotRunning; });
+    const bool ended = bench::waitFor([&] { return process.state() == QProcess::NotRunning; }, patience);
     return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 

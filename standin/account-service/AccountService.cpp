@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include <memory>
+
 namespace vq::standin {
 
 namespace {
@@ -51,6 +53,30 @@ QByteArray zippedFolder(const QString &folder)
     return archive.readAll();
 }
 
+constexpr qsizetype writePiece = qsizetype(1) << 20;
+
+// Hands the body to the socket a piece at a time as the socket drains, then closes. Written
+// whole, a world archive of hundreds of megabytes makes the TLS layer grow its buffer by copying
+// it over and over, a cost that would swamp the clients' own.
+void writePaced(QTcpSocket *socket, const QByteArray &body)
+{
+    auto sent = std::make_shared<qsizetype>(0);
+    auto draining = std::make_shared<QMetaObject::Connection>();
+    const auto writeMore = [socket, body, sent, draining] {
+        while (*sent < body.size() && socket->bytesToWrite() < writePiece) {
+            const qsizetype size = qMin(writePiece, body.size() - *sent);
+            socket->write(body.constData() + *sent, size);
+            *sent += size;
+        }
+        if (*sent == body.size()) {
+            QObject::disconnect(*draining);
+            socket->disconnectFromHost();
+        }
+    };
+    *draining = QObject::connect(socket, &QIODevice::bytesWritten, socket, writeMore);
+    writeMore();
+}
+
 void write(QTcpSocket *socket, const Answer &answer, const std::optional<QString> &issuedSession)
 {
     QByteArray body = answer.body;
@@ -72,8 +98,8 @@ void write(QTcpSocket *socket, const Answer &answer, const std::optional<QString
 
     if (answer.delivery == Answer::Delivery::HalfThenClose)
         body.truncate(body.size() / 2);
-    socket->write(head + body);
-    socket->disconnectFromHost();
+    socket->write(head);
+    writePaced(socket, body);
 }
 
 } // namespace
