@@ -1,8 +1,7 @@
 #include "app/SharedScreenEnvironment.h"
 
 #include "app/AppDelegate.h"
-
-#include <QTextCharFormat>
+#include "host/ConsoleCommandPath.h"
 
 namespace vq::app {
 
@@ -25,9 +24,7 @@ QWidget *SharedScreenEnvironment::statusTitleView() const
 
 void SharedScreenEnvironment::releaseMemory()
 {
-    QTextCharFormat red;
-    red.setForeground(QColor(255, 0, 0));
-    app.consoleText = host::RichText(QStringLiteral("Log cleared to release memory.\n"), red);
+    app.consoleText = host::consoleWarningLine(QStringLiteral("Log cleared to release memory."));
 }
 
 platform::ScreenFactory &SharedScreenEnvironment::storyboard()

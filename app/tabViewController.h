@@ -216,6 +216,7 @@ private:
     std::optional<online::BroadcastAccount> signedInAccount() override;
     QString currentWifiAddress() override;
     void sendScriptMessage(const QString &message) override;
+    void showConsoleWarning(const QString &line) override;
     std::optional<QString> signedInUserId() override;
     QString nickname() override;
     QString publicAddress() override;

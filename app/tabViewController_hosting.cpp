@@ -2,6 +2,8 @@
 // server, and what they need from the shared state.
 #include "app/tabViewController.h"
 
+#include "host/ConsoleCommandPath.h"
+#include "host/ConsoleViewController.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/ThreadedVoiceUnit.h"
 #include "store/AccountApiClient.h"
@@ -102,6 +104,13 @@ QString tabViewController::vpnAddress()
 void tabViewController::sendScriptMessage(const QString &message)
 {
     sendConsoleCommand(message);
+}
+
+void tabViewController::showConsoleWarning(const QString &line)
+{
+    app.consoleText.append(host::consoleWarningLine(line));
+    if (app.refToConsole)
+        app.refToConsole->updateConsole();
 }
 
 QString tabViewController::nickname()

@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         senders.forgetSilent(now, std::chrono::minutes(5));
 
         const auto packet = parseInboundRelayPacket(QByteArrayView(datagram.data(), qsizetype(datagram.size())));
-        if (!packet || !senders.admits(sender.host, sender.port, *packet, now))
+        if (!packet
+            || senders.admit(sender.host, sender.port, *packet, now) == RelaySenders::Sender::Refused)
             continue;
-        vq::fuzz::require(fromRelay || packet->type == RelayPacketType::RelayData
-                              || packet->type == RelayPacketType::DirectData,
-                          "a punched address sends only game data");
+        vq::fuzz::require(fromRelay || packet->type != RelayPacketType::HolePunchRequest,
+                          "a punched address never punches holes");
         switch (routeOf(packet->type)) {
         case RelayRoute::HolePunch:
             if (const auto target = parseHolePunchRequest(packet->payload);

@@ -20,4 +20,11 @@ RichText consoleEchoLine(const QString &command)
     return RichText(QStringLiteral("> %1\n").arg(command), white);
 }
 
+RichText consoleWarningLine(const QString &text)
+{
+    QTextCharFormat red;
+    red.setForeground(QColor::fromRgbF(1, 0, 0));
+    return RichText(text + u'\n', red);
+}
+
 } // namespace vq::host

@@ -16,4 +16,7 @@ std::optional<QString> consoleCommandForTypedText(const QString &typed);
 // The white "> command" line that the log shows for a sent command.
 RichText consoleEchoLine(const QString &command);
 
+// A line of the host's own in the log, in the standard red: what the owner must notice.
+RichText consoleWarningLine(const QString &text);
+
 } // namespace vq::host

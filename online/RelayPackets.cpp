@@ -169,6 +169,11 @@ std::optional<PlayerIdentity> parsePlayerIdentity(QByteArrayView payload)
     return PlayerIdentity{fields->first, fields->second};
 }
 
+QByteArray playerIdentityPayload(const PlayerIdentity &identity)
+{
+    return (identity.nickname + u',' + identity.sessionId).toUtf8();
+}
+
 std::uint16_t portFromDecimalText(QStringView text)
 {
     qsizetype i = 0;

@@ -121,6 +121,8 @@ struct PlayerIdentity
 
 // "<nickname>,<session id>[,...]"; nothing with fewer than two fields or text that is not UTF-8.
 std::optional<PlayerIdentity> parsePlayerIdentity(QByteArrayView payload);
+// The payload the relay, or a player on the direct path, sends: "<nickname>,<session id>".
+QByteArray playerIdentityPayload(const PlayerIdentity &identity);
 
 // A port given as decimal text, read as a C int would read it (leading blanks and sign, digits
 // up to the first other character, 0 without digits, saturating) and kept in its low 16 bits.

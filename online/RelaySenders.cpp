@@ -17,9 +17,18 @@ QString canonicalHost(const QString &host)
     return isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
 }
 
-bool isGameData(RelayPacketType type)
+// What a player sends of its own: never a hole-punch request, which only the relay may make.
+bool isPlayersOwn(RelayPacketType type)
 {
-    return type == RelayPacketType::RelayData || type == RelayPacketType::DirectData;
+    switch (type) {
+    case RelayPacketType::RelayData:
+    case RelayPacketType::DirectData:
+    case RelayPacketType::PlayerIdentity:
+    case RelayPacketType::VoiceFrame:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -44,20 +53,20 @@ bool RelaySenders::allowHolePunched(const QString &host, std::uint16_t port, con
     return true;
 }
 
-bool RelaySenders::admits(const QString &host, std::uint16_t port,
-                          const InboundRelayPacket &packet, TimePoint now)
+RelaySenders::Sender RelaySenders::admit(const QString &host, std::uint16_t port,
+                                         const InboundRelayPacket &packet, TimePoint now)
 {
     // The relay's own datagrams come with its address as the socket spells it: no parsing.
     if (host == m_relayHost)
-        return true;
+        return Sender::RelayServer;
     const QString sender = canonicalHost(host);
     if (sender == m_relayHost)
-        return true;
+        return Sender::RelayServer;
     const auto hole = m_holePunched.find({sender, port});
-    if (hole == m_holePunched.end() || !isGameData(packet.type) || packet.pID != hole->pID)
-        return false;
+    if (hole == m_holePunched.end() || !isPlayersOwn(packet.type) || packet.pID != hole->pID)
+        return Sender::Refused;
     hole->lastHeard = now;
-    return true;
+    return Sender::HolePunched;
 }
 
 void RelaySenders::forgetSilent(TimePoint now, std::chrono::milliseconds silence)

@@ -14,23 +14,30 @@ namespace vq::online {
 
 // The senders whose datagrams the relay socket takes. The relay server, from any port, may
 // send anything. An exact host and port that a hole-punch request named is a player talking
-// directly: only its game data is taken, and only under the player id of that request, so it
-// can neither speak for another player nor announce identities, punch holes or send voice.
+// directly: its game data, identity and voice are taken, only under the player id of that
+// request, so it can neither speak for another player nor punch holes.
 // At most a bounded number of addresses are punched at once; one silent too long is forgotten.
 class RelaySenders
 {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
+    enum class Sender {
+        Refused,
+        RelayServer,
+        HolePunched,
+    };
+
     RelaySenders(const QString &relayHost, std::size_t holePunchedLimit);
 
     void setHolePunchedLimit(std::size_t limit) { m_holePunchedLimit = limit; }
-    // Opens the address for the player's game data; a later request for it names the player
+    // Opens the address for the player's own datagrams; a later request for it names the player
     // anew. False, and nothing opened, when the bound is reached and the address is new.
     bool allowHolePunched(const QString &host, std::uint16_t port, const QString &pID, TimePoint now);
-    // Whether the datagram is taken; a punched address it comes from counts as heard now.
-    bool admits(const QString &host, std::uint16_t port, const InboundRelayPacket &packet,
-                TimePoint now);
+    // Who sent the datagram, or Refused when it is not taken; a punched address it comes from
+    // counts as heard now.
+    Sender admit(const QString &host, std::uint16_t port, const InboundRelayPacket &packet,
+                 TimePoint now);
     void forgetSilent(TimePoint now, std::chrono::milliseconds silence);
     std::size_t holePunchedCount() const { return std::size_t(m_holePunched.size()); }
 

@@ -66,6 +66,7 @@ void RelaySession::openRelay(std::uint16_t port)
     m_channelSocket->beginReceiving();
 
     m_senders = RelaySenders(m_settings.relayServerAddress, m_settings.limits.holePunchedAddresses);
+    m_refusedNotices.clear();
     m_srvPort = port;
     m_relaySocket->beginReceiving();
     sendtoSRV(std::nullopt, {}, RelayPacketType::RelayData);
@@ -177,7 +178,10 @@ void RelaySession::handleRelayDatagram(const QByteArray &datagram, const QString
                                        std::uint16_t port)
 {
     const auto packet = parseInboundRelayPacket(datagram);
-    if (!packet || !m_senders.admits(host, port, *packet, m_settings.clock()))
+    if (!packet)
+        return;
+    const auto sender = m_senders.admit(host, port, *packet, m_settings.clock());
+    if (sender == RelaySenders::Sender::Refused)
         return;
     switch (routeOf(packet->type)) {
     case RelayRoute::HolePunch:
@@ -188,7 +192,7 @@ void RelaySession::handleRelayDatagram(const QByteArray &datagram, const QString
             m_voiceReceiver->receiveVoiceFrame(packet->pID, packet->payload);
         break;
     case RelayRoute::Player:
-        handlePlayerPacket(*packet, host, port);
+        handlePlayerPacket(*packet, host, port, sender == RelaySenders::Sender::HolePunched);
         break;
     case RelayRoute::Ignore:
         break;
@@ -198,20 +202,30 @@ void RelaySession::handleRelayDatagram(const QByteArray &datagram, const QString
 void RelaySession::answerHolePunch(const InboundRelayPacket &request)
 {
     const auto target = parseHolePunchRequest(request.payload);
-    if (!target
-        || !m_senders.allowHolePunched(target->host, target->port, request.pID, m_settings.clock()))
+    if (!target)
         return;
+    if (!m_senders.allowHolePunched(target->host, target->port, request.pID, m_settings.clock())) {
+        reportRefused(request.pID, RefusedPlayerNotices::Bound::HolePunchedAddresses,
+                      m_settings.limits.holePunchedAddresses);
+        return;
+    }
     watchSilence();
     m_relaySocket->send(holePunchReply(userId()), target->host, target->port, sendTag);
 }
 
 void RelaySession::handlePlayerPacket(const InboundRelayPacket &packet, const QString &host,
-                                      std::uint16_t port)
+                                      std::uint16_t port, bool holePunched)
 {
     const QString key = playerKey(packet.pID, host, port);
     auto player = m_players.find(key);
-    if (!player && m_players.size() < m_settings.limits.players)
-        player = createPlayer(key, packet, host, port);
+    if (!player) {
+        if (m_players.size() >= m_settings.limits.players) {
+            reportRefused(packet.pID, RefusedPlayerNotices::Bound::PlayerTable,
+                          m_settings.limits.players);
+            return;
+        }
+        player = createPlayer(key, packet, host, port, holePunched);
+    }
     if (!player)
         return;
     player->heardAt(m_settings.clock());
@@ -221,9 +235,17 @@ void RelaySession::handlePlayerPacket(const InboundRelayPacket &packet, const QS
         forwardToGameServer(*player, packet.payload);
 }
 
+void RelaySession::reportRefused(const QString &pID, RefusedPlayerNotices::Bound bound,
+                                 std::size_t limit)
+{
+    if (const auto line = m_refusedNotices.lineFor(pID, bound, limit))
+        m_host.showConsoleWarning(*line);
+}
+
 std::shared_ptr<MCPlayer> RelaySession::createPlayer(const QString &key,
                                                      const InboundRelayPacket &packet,
-                                                     const QString &host, std::uint16_t port)
+                                                     const QString &host, std::uint16_t port,
+                                                     bool holePunched)
 {
     auto socket = makeSocket();
     if (!socket->bind(QHostAddress(loopback)))
@@ -235,9 +257,10 @@ std::shared_ptr<MCPlayer> RelaySession::createPlayer(const QString &key,
             });
     socket->beginReceiving();
 
-    auto player = std::make_shared<MCPlayer>(key, packet.pID, host, port,
-                                             packet.type == RelayPacketType::DirectData,
-                                             std::move(socket));
+    // Whatever came first from a punched address, the player is reached there directly.
+    auto player = std::make_shared<MCPlayer>(
+        key, packet.pID, host, port, holePunched || packet.type == RelayPacketType::DirectData,
+        std::move(socket));
     watchForRemoval(*player);
     m_players.insert(key, player);
     watchSilence();

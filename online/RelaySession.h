@@ -2,6 +2,7 @@
 
 #include "online/MCPlayer.h"
 #include "online/PlayerTable.h"
+#include "online/RefusedPlayerNotices.h"
 #include "online/RelayLimits.h"
 #include "online/RelayPackets.h"
 #include "online/RelayPlayers.h"
@@ -56,6 +57,8 @@ public:
     virtual QString currentWifiAddress() = 0;
     // One "+" message to the hosted program on the command port.
     virtual void sendScriptMessage(const QString &message) = 0;
+    // One red line on the owner's console.
+    virtual void showConsoleWarning(const QString &line) = 0;
 };
 
 // Where relayed voice frames go. The voice session plugs in here; without one they are dropped.
@@ -121,11 +124,13 @@ private:
     void handlePlayerDatagram(platform::UdpSocket *socket, const QByteArray &datagram);
     void answerHolePunch(const InboundRelayPacket &request);
     void handlePlayerPacket(const InboundRelayPacket &packet, const QString &host,
-                            std::uint16_t port);
+                            std::uint16_t port, bool holePunched);
+    void reportRefused(const QString &pID, RefusedPlayerNotices::Bound bound, std::size_t limit);
     void announceIdentity(MCPlayer &player, const QByteArray &payload);
     void forwardToGameServer(MCPlayer &player, const QByteArray &payload);
     std::shared_ptr<MCPlayer> createPlayer(const QString &key, const InboundRelayPacket &packet,
-                                           const QString &host, std::uint16_t port);
+                                           const QString &host, std::uint16_t port,
+                                           bool holePunched);
     void watchForRemoval(MCPlayer &player);
     void watchSilence();
     QString userId();
@@ -142,6 +147,7 @@ private:
     MainThreadOwned<platform::UdpSocket> m_lanDiscoverySocket;
     std::uint16_t m_srvPort = 0;
     RelaySenders m_senders;
+    RefusedPlayerNotices m_refusedNotices;
     PlayerTable<MCPlayer> m_players;
     QTimer m_silenceCheck;
 };

@@ -24,7 +24,8 @@ class ThreadedVoiceUnit::Engine : public QObject
 {
 public:
     Engine(VoiceUnitCallbacks &callbacks, std::unique_ptr<VoiceDevice> device)
-        : m_callbacks(callbacks), m_device(std::move(device)), m_timer(this)
+        : m_callbacks(callbacks), m_device(std::move(device)), m_silentDevice(makeSilentVoiceDevice()),
+          m_timer(this)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(tick);
@@ -33,11 +34,18 @@ public:
 
     void setMicrophoneEnabled(bool enabled) { m_microphone = enabled; }
 
+    // Without a usable output (a headless host, or one that refuses the format) the passes
+    // still run, paced by a clock of the unit's own: players keep hearing each other.
     void start()
     {
-        if (m_timer.isActive() || !m_device->open(m_microphone))
+        if (m_timer.isActive())
             return;
-        m_processing.setEchoDelay(m_device->echoDelayMilliseconds());
+        m_active = m_device.get();
+        if (!m_active->open(m_microphone)) {
+            m_active = m_silentDevice.get();
+            m_active->open(m_microphone);
+        }
+        m_processing.setEchoDelay(m_active->echoDelayMilliseconds());
         m_captured.clear();
         m_timer.start();
     }
@@ -45,7 +53,9 @@ public:
     void stop()
     {
         m_timer.stop();
-        m_device->close();
+        if (m_active)
+            m_active->close();
+        m_active = nullptr;
     }
 
 private:
@@ -57,7 +67,7 @@ private:
 
     void capture()
     {
-        const QByteArray bytes = m_device->readCaptured();
+        const QByteArray bytes = m_active->readCaptured();
         const auto *samples = reinterpret_cast<const std::int16_t *>(bytes.constData());
         m_captured.insert(m_captured.end(), samples, samples + bytes.size() / bytesPerSample);
         std::size_t at = 0;
@@ -72,18 +82,20 @@ private:
     void render()
     {
         constexpr qsizetype sliceBytes = sliceSamples * bytesPerSample;
-        while (m_device->writableBytes() >= sliceBytes) {
+        while (m_active->writableBytes() >= sliceBytes) {
             QByteArray slice(sliceBytes, '\0');
             const std::span<std::int16_t> samples(reinterpret_cast<std::int16_t *>(slice.data()),
                                                   sliceSamples);
             m_callbacks.voiceRenderCallback(samples);
             m_processing.analyzePlayed(samples);
-            m_device->write(slice);
+            m_active->write(slice);
         }
     }
 
     VoiceUnitCallbacks &m_callbacks;
     std::unique_ptr<VoiceDevice> m_device;
+    std::unique_ptr<VoiceDevice> m_silentDevice;
+    VoiceDevice *m_active = nullptr; // the one opened by the last start
     VoiceProcessing m_processing;
     QTimer m_timer;
     std::vector<std::int16_t> m_captured;

@@ -13,7 +13,8 @@ class VoiceDevice;
 
 // The voice unit on an audio thread of its own: a timer there moves the device's captured
 // samples through voice processing to the input callback, and fills the device's output from
-// the render callback, one slice at a time, telling voice processing what is played.
+// the render callback, one slice at a time, telling voice processing what is played. When the
+// device cannot open, a silent device at the real pace stands in for it until the next start.
 class ThreadedVoiceUnit : public VoiceUnit
 {
 public:

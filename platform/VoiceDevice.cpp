@@ -86,11 +86,73 @@ private:
     QIODevice *m_input = nullptr;  // owned by the source
 };
 
+class SilentVoiceDevice : public VoiceDevice
+{
+public:
+    bool open(bool withInput) override
+    {
+        m_pace.restart();
+        m_input = withInput;
+        m_captured = 0;
+        m_written = 0;
+        m_open = true;
+        return true;
+    }
+
+    void close() override { m_open = false; }
+
+    QByteArray readCaptured() override
+    {
+        if (!m_open || !m_input)
+            return {};
+        const std::int64_t until = m_pace.elapsedSamples();
+        const std::int64_t count = std::max<std::int64_t>(0, until - m_captured);
+        m_captured += count;
+        return QByteArray(qsizetype(count) * bytesPerSample, '\0');
+    }
+
+    qsizetype writableBytes() override { return m_open ? m_pace.outputRoomBytes(m_written) : 0; }
+
+    void write(const QByteArray &samples) override
+    {
+        if (m_open)
+            m_written = std::max(m_written, m_pace.elapsedSamples()) + samples.size() / bytesPerSample;
+    }
+
+    int echoDelayMilliseconds() const override { return 0; }
+
+private:
+    SamplePace m_pace;
+    std::int64_t m_captured = 0;
+    std::int64_t m_written = 0;
+    bool m_input = false;
+    bool m_open = false;
+};
+
 } // namespace
 
 std::unique_ptr<VoiceDevice> makeSystemVoiceDevice()
 {
     return std::make_unique<SystemVoiceDevice>();
+}
+
+std::unique_ptr<VoiceDevice> makeSilentVoiceDevice()
+{
+    return std::make_unique<SilentVoiceDevice>();
+}
+
+std::int64_t SamplePace::elapsedSamples() const
+{
+    const auto elapsed = std::chrono::steady_clock::now() - m_startedAt;
+    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * samplesPerSecond
+           / 1000000;
+}
+
+qsizetype SamplePace::outputRoomBytes(std::int64_t written) const
+{
+    const std::int64_t buffered = written - elapsedSamples();
+    const std::int64_t room = outputBufferBytes / bytesPerSample - std::max<std::int64_t>(0, buffered);
+    return qsizetype(std::max<std::int64_t>(0, room)) * bytesPerSample;
 }
 
 // --- The fake ---
@@ -119,8 +181,10 @@ bool FakeVoiceDevice::open(bool withInput)
 {
     const QMutexLocker locker(&m_shared->lock);
     ++m_shared->m_openCount;
+    if (m_shared->openFails)
+        return false;
     m_shared->m_inputOpen = withInput;
-    m_openedAt = std::chrono::steady_clock::now();
+    m_pace.restart();
     m_captured = 0;
     m_written = 0;
     m_echoLine.clear();
@@ -135,19 +199,12 @@ void FakeVoiceDevice::close()
     m_open = false;
 }
 
-std::int64_t FakeVoiceDevice::elapsedSamples() const
-{
-    const auto elapsed = std::chrono::steady_clock::now() - m_openedAt;
-    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * samplesPerSecond
-           / 1000000;
-}
-
 QByteArray FakeVoiceDevice::readCaptured()
 {
     const QMutexLocker locker(&m_shared->lock);
     if (!m_open || !m_shared->m_inputOpen)
         return {};
-    const std::int64_t until = elapsedSamples();
+    const std::int64_t until = m_pace.elapsedSamples();
     QByteArray captured(qsizetype(std::max<std::int64_t>(0, until - m_captured)) * bytesPerSample,
                         '\0');
     auto *out = reinterpret_cast<std::int16_t *>(captured.data());
@@ -163,12 +220,7 @@ QByteArray FakeVoiceDevice::readCaptured()
 
 qsizetype FakeVoiceDevice::writableBytes()
 {
-    if (!m_open)
-        return 0;
-    // The output plays at the real pace from a buffer of at most 65 ms.
-    const std::int64_t buffered = m_written - elapsedSamples();
-    const std::int64_t room = outputBufferBytes / bytesPerSample - std::max<std::int64_t>(0, buffered);
-    return qsizetype(std::max<std::int64_t>(0, room)) * bytesPerSample;
+    return m_open ? m_pace.outputRoomBytes(m_written) : 0;
 }
 
 void FakeVoiceDevice::write(const QByteArray &samples)
@@ -180,7 +232,7 @@ void FakeVoiceDevice::write(const QByteArray &samples)
     const auto *in = reinterpret_cast<const std::int16_t *>(samples.constData());
     const qsizetype count = samples.size() / bytesPerSample;
     // The echo of a sample comes when it is played: at the end of what is buffered before it.
-    const std::int64_t playedAt = std::max(m_written, elapsedSamples());
+    const std::int64_t playedAt = std::max(m_written, m_pace.elapsedSamples());
     m_echoLine.resize(std::size_t(playedAt), 0);
     m_echoLine.insert(m_echoLine.end(), in, in + count);
     m_written = playedAt + count;

@@ -33,6 +33,24 @@ public:
 // The machine's default audio input and output through Qt Multimedia.
 std::unique_ptr<VoiceDevice> makeSystemVoiceDevice();
 
+// No hardware at all: the output takes samples at the real pace and drops them, the input
+// gives silence at the same pace. What the voice unit runs on when the machine's output
+// cannot open, so that the passes between players go on.
+std::unique_ptr<VoiceDevice> makeSilentVoiceDevice();
+
+// The real pace of 16 kHz on a steady clock, counted from the last restart.
+class SamplePace
+{
+public:
+    void restart() { m_startedAt = std::chrono::steady_clock::now(); }
+    std::int64_t elapsedSamples() const;
+    // What an output buffer of about 65 ms that has taken `written` samples has room for now.
+    qsizetype outputRoomBytes(std::int64_t written) const;
+
+private:
+    std::chrono::steady_clock::time_point m_startedAt;
+};
+
 // A device without hardware for tests: its output takes samples at the real pace of 16 kHz,
 // measured on a steady clock, and keeps them; its input gives, at the same pace, what the
 // test's source yields plus an echo of the output (the played samples scaled by a gain, a
@@ -46,6 +64,8 @@ public:
         std::function<std::int16_t(std::int64_t n)> source;
         double echoGain = 0.0;
         int echoDelaySamples = 0;
+        // As on a host without a usable output: every open fails (it is still counted).
+        bool openFails = false;
 
         QByteArray played() const;
         int openCount() const;
@@ -69,10 +89,8 @@ public:
     int echoDelayMilliseconds() const override;
 
 private:
-    std::int64_t elapsedSamples() const;
-
     std::shared_ptr<Shared> m_shared;
-    std::chrono::steady_clock::time_point m_openedAt;
+    SamplePace m_pace;
     std::int64_t m_captured = 0;    // input samples handed out
     std::int64_t m_written = 0;     // output samples taken
     std::vector<std::int16_t> m_echoLine; // every sample played, for the echo

@@ -228,6 +228,7 @@ public:
     }
     QString currentWifiAddress() override { return {}; }
     void sendScriptMessage(const QString &) override {}
+    void showConsoleWarning(const QString &) override {}
 };
 
 // The remote side's lines by their tag, as they arrive.

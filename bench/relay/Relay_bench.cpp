@@ -99,6 +99,7 @@ public:
     }
     QString currentWifiAddress() override { return {}; }
     void sendScriptMessage(const QString &) override {}
+    void showConsoleWarning(const QString &) override {}
 };
 
 // One way from a client to the echo server and back, counting what comes back.

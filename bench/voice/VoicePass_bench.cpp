@@ -57,6 +57,7 @@ public:
     }
     QString currentWifiAddress() override { return {}; }
     void sendScriptMessage(const QString &) override {}
+    void showConsoleWarning(const QString &) override {}
     bool serverStarted() override { return true; }
     void restartKeepAlivePlayer() override {}
 };

@@ -48,6 +48,11 @@ void GameClient::join()
     m_socket.send(RelayedServer::joinPrefix + fields.toUtf8(), m_relay.host, m_relay.port, sendTag);
 }
 
+void GameClient::askToGoDirect()
+{
+    m_socket.send(RelayedServer::directRequest, m_relay.host, m_relay.port, sendTag);
+}
+
 void GameClient::sendDiscoveryPing()
 {
     sendGameDatagram(withTimestamp(0x01));
@@ -124,6 +129,9 @@ void GameClient::handleDatagram(const QByteArray &datagram, const QString &host,
         return;
     if (direct->first == char(online::RelayPacketType::HolePunchReply)) {
         m_direct = Endpoint{host, port};
+        // The host makes a player entry of its own for the direct path: it learns who that is.
+        sendDirect(online::RelayPacketType::PlayerIdentity,
+                   online::playerIdentityPayload({m_identity.nickname, m_identity.session}));
         emit wentDirect();
         return;
     }

@@ -17,7 +17,8 @@ namespace vq::standin {
 // A remote game client as a player runs it: it joins a hosted server through the relay's join
 // port under a named identity, pings, starts its connection, exchanges game datagrams, types
 // chat lines and commands, and talks: voice frames out, the hub's frames and voice notices in.
-// Once the host punches a hole to it, it talks to the host directly.
+// Once the host punches a hole to it, it talks to the host directly: its identity first, then
+// game data and voice.
 class GameClient : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     quint16 localPort() const { return m_socket.localPort(); }
 
     void join();
+    // Asks the relay for the direct path; wentDirect() follows once the host has punched a hole.
+    void askToGoDirect();
     // The game's discovery ping and connection start (first bytes 0x01 and 0x05).
     void sendDiscoveryPing();
     void sendConnectionStart();

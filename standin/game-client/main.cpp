@@ -1,5 +1,6 @@
 // A remote player from the command line: joins a hosted server through the relay's join port,
-// pings, starts its connection, then every half second does the next of: send a game datagram
+// pings, with --direct asks for the direct path and waits for it, starts its connection (on the
+// direct path once open), then every half second does the next of: send a game datagram
 // (--count of them), type a chat line or command (each --say, in order), talk (--voice-frames
 // frames of a tone, one every 20 ms) and leave the game (--quit). It prints what comes back and
 // ends a few seconds after its last step.
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
         {"say", "A chat line or \"/\" command to type; may be given again.", "text"},
         {"voice-frames", "Voice frames of a tone to send, one every 20 ms.", "n", "0"},
         {"quit", "Leave the game at the end."},
+        {"direct", "Ask for the direct path to the host and play on it once open."},
     });
     parser.process(app);
     bool portOk = false;
@@ -108,9 +110,6 @@ int main(int argc, char **argv)
     if (parser.isSet("quit"))
         steps << [&client] { client.quit(); };
 
-    client.join();
-    client.sendDiscoveryPing();
-    client.sendConnectionStart();
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (steps.isEmpty()) {
@@ -121,6 +120,17 @@ int main(int argc, char **argv)
         }
         steps.takeFirst()();
     });
-    ticker.start(stepMs);
+    const auto play = [&client, &ticker] {
+        client.sendConnectionStart();
+        ticker.start(stepMs);
+    };
+    client.join();
+    client.sendDiscoveryPing();
+    if (parser.isSet("direct")) {
+        QObject::connect(&client, &GameClient::wentDirect, &ticker, play, Qt::SingleShotConnection);
+        client.askToGoDirect();
+    } else {
+        play();
+    }
     return QCoreApplication::exec();
 }

@@ -104,6 +104,10 @@ void RelayedServer::handleClientDatagram(const QByteArray &datagram, const QStri
     const Client *client = clientAt(host, port);
     if (!client)
         return;
+    if (datagram == directRequest) {
+        requestHolePunch(client->pID);
+        return;
+    }
     if (!datagram.startsWith(voicePrefix)) {
         sendToHost(int(online::RelayPacketType::RelayData), client->pID, datagram);
         return;
@@ -138,7 +142,7 @@ void RelayedServer::sendPendingIdentities()
             continue;
         client.identitySent = true;
         sendToHost(int(online::RelayPacketType::PlayerIdentity), client.pID,
-                   (client.nickname + QLatin1Char(',') + client.session).toUtf8());
+                   online::playerIdentityPayload({client.nickname, client.session}));
     }
 }
 

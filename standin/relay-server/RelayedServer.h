@@ -27,6 +27,9 @@ public:
     // relay's type byte and the payload: frames both ways, the host's voice notices to the
     // client. Anything else on the join port is game data.
     static constexpr const char *voicePrefix = "VQVOICE,";
+    // A joined client asks for the direct path with "VQDIRECT": the relay then asks the host
+    // to punch a hole to it.
+    static constexpr const char *directRequest = "VQDIRECT";
     // A voice frame, or a voice-on or voice-off notice.
     static bool isVoiceType(int type);
 

@@ -82,6 +82,7 @@ public:
     // The device has Wi-Fi, so its own game client's LAN pings pass to the relay.
     QString currentWifiAddress() override { return QStringLiteral("192.168.0.20"); }
     void sendScriptMessage(const QString &message) override { m_commands.sendConsoleCommand(message); }
+    void showConsoleWarning(const QString &) override {}
 
     std::optional<QString> ownerUserId() override { return owner; }
     QString ownerNickname() override { return ownerName; }

@@ -87,6 +87,24 @@ protected:
         return client;
     }
 
+    // A player who joins through the relay, then plays on the direct path alone: the relayed
+    // entry, which never starts its connection, is dropped.
+    std::unique_ptr<standin::GameClient> joinDirectlyAs(const QString &playerId, const QString &nickname)
+    {
+        auto client = std::make_unique<standin::GameClient>(account.signIn(playerId, nickname),
+                                                            "127.0.0.1", server->joinPort(), remoteHost);
+        client->join();
+        EXPECT_TRUE(waitForOutput(QStringLiteral("Player %1 (%2) joined").arg(nickname, playerId)));
+        client->askToGoDirect();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client->isDirect(); }, waitMs));
+        client->sendConnectionStart();
+        EXPECT_TRUE(waitForReply(*client, 0x06, 0));
+        EXPECT_TRUE(waitForOutput("was removed by the host"));
+        const auto entry = session.getPlayerBySRVpID(playerId);
+        EXPECT_TRUE(entry && entry->UDPhole() && entry->srvClientNick() == nickname);
+        return client;
+    }
+
     static testing::AssertionResult waitToHear(const standin::GameClient &client, const QString &text)
     {
         if (QTest::qWaitFor([&] { return client.heard(text); }, waitMs))
@@ -119,13 +137,13 @@ protected:
         ASSERT_TRUE(waitForOutput("To Owner: Your Voice Chat is now OFF."));
     }
 
-    // Blair joins the group that talks without asking and switches voice on.
-    void blairTalksWithoutAsking(standin::GameClient &blair)
+    // The player joins the group that talks without asking and switches voice on.
+    void talksWithoutAsking(standin::GameClient &player, const QString &nickname)
     {
-        controller.type(QStringLiteral("sp Blair voice"));
-        ASSERT_TRUE(waitForOutput("Blair now has the permission group voice"));
-        blair.say(QStringLiteral("/v on"));
-        ASSERT_TRUE(waitToHear(blair, "Your Voice Chat is now ON."));
+        controller.type(QStringLiteral("sp %1 voice").arg(nickname));
+        ASSERT_TRUE(waitForOutput(QStringLiteral("%1 now has the permission group voice").arg(nickname)));
+        player.say(QStringLiteral("/v on"));
+        ASSERT_TRUE(waitToHear(player, "Your Voice Chat is now ON."));
     }
 
     std::shared_ptr<platform::FakeVoiceDevice::Shared> device =
@@ -152,7 +170,7 @@ TEST_F(VoicePlayTest, PlayersTalkThroughTheHubOnceVoiceIsRequestedAndAccepted)
     ASSERT_TRUE(waitToHear(*blair, "Alex is now Voice Chatting."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(*alex, RelayPacketType::VoiceOn) == 3; }, waitMs));
 
-    blairTalksWithoutAsking(*blair);
+    talksWithoutAsking(*blair, QStringLiteral("Blair"));
     ASSERT_TRUE(waitToHear(*alex, "Blair is now Voice Chatting."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(*blair, RelayPacketType::VoiceOn) == 3; }, waitMs));
 
@@ -169,6 +187,29 @@ TEST_F(VoicePlayTest, PlayersTalkThroughTheHubOnceVoiceIsRequestedAndAccepted)
     }
 
     // Quiet again, so that no answer is lost among the frames of a busy machine.
+    alex->say(QStringLiteral("/vl"));
+    ASSERT_TRUE(waitToHear(*alex, "Voice Chat on: [ alex  blair ], requested: [], off: []"));
+}
+
+TEST_F(VoicePlayTest, OnAHostWithoutSoundPlayersTalkThroughTheHubAlsoOnTheDirectPath)
+{
+    device->openFails = true;
+    ownerVoiceOnThenOff();
+    const auto alex = joinDirectlyAs("p7", "Alex");
+    const auto blair = joinAs("p8", "Blair");
+    talksWithoutAsking(*alex, QStringLiteral("Alex"));
+    talksWithoutAsking(*blair, QStringLiteral("Blair"));
+
+    {
+        // As through the relay: Alex, first in the table, hears 1500 and Blair 500.
+        const Talker alexTalks(*alex, 1000);
+        const Talker blairTalks(*blair, 2000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return receivedFrameOf(*alex, 1500) && receivedFrameOf(*blair, 500); }, waitMs));
+    }
+    EXPECT_GE(device->openCount(), 1);
+    EXPECT_TRUE(device->played().isEmpty());
+
     alex->say(QStringLiteral("/vl"));
     ASSERT_TRUE(waitToHear(*alex, "Voice Chat on: [ alex  blair ], requested: [], off: []"));
 }
@@ -190,7 +231,7 @@ TEST_F(VoicePlayTest, FriendRequestsReachTheFriendsAndAQuitRemovesThePlayer)
     ASSERT_TRUE(waitToHear(*blair, "Alex is now your friend!"));
     EXPECT_TRUE(account.friends().areFriends("p7", "p8"));
 
-    blairTalksWithoutAsking(*blair);
+    talksWithoutAsking(*blair, QStringLiteral("Blair"));
     alex->quit();
     ASSERT_TRUE(waitToHear(*blair, "Alex quit so stopped Voice Chatting."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session.getPlayerBySRVpID("p7"); }, waitMs));

@@ -49,6 +49,7 @@ public:
     }
     QString currentWifiAddress() override { return {}; }
     void sendScriptMessage(const QString &) override {}
+    void showConsoleWarning(const QString &) override {}
 
     QStringList names() const
     {

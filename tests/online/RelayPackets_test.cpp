@@ -158,6 +158,7 @@ TEST(RelayPackets, PlayerIdentitiesNeedTwoFields)
     EXPECT_FALSE(parsePlayerIdentity(QByteArray("Nick")));
     EXPECT_FALSE(parsePlayerIdentity(QByteArray()));
     EXPECT_FALSE(parsePlayerIdentity(hex("4eff 2c 53")));
+    EXPECT_EQ(playerIdentityPayload({"Nick", "S1"}), "Nick,S1");
 }
 
 TEST(RelayPackets, OnlyTheDevicesOwnLanPingsPass)
@@ -183,35 +184,43 @@ TEST(RelayPackets, OnlyTheDevicesOwnLanPingsPass)
         EXPECT_EQ(isLanDiscoveryPing(c.datagram, c.sender, c.wifiAddress), c.passes) << c.what;
 }
 
-TEST(RelaySenders, TakesAnythingFromTheRelayButOnlyTheRequestedPlayersGameDataFromAPunchedAddress)
+TEST(RelaySenders, TakesAnythingFromTheRelayButOnlyTheRequestedPlayersOwnDatagramsFromAPunchedAddress)
 {
     RelaySenders senders("203.0.113.7", 4);
     senders.allowHolePunched("198.51.100.2", 5000, "p1", {});
 
     using enum RelayPacketType;
+    using enum RelaySenders::Sender;
     const struct
     {
         QString host;
         std::uint16_t port;
         RelayPacketType type;
         QString pID;
-        bool accepted;
+        RelaySenders::Sender sender;
     } cases[] = {
-        {"203.0.113.7", 60000, PlayerIdentity, "p1", true},
-        {"203.0.113.7", 1, HolePunchRequest, "p9", true},
-        {"::ffff:203.0.113.7", 60000, VoiceFrame, "p1", true},
-        {"198.51.100.2", 5000, DirectData, "p1", true},
-        {"::ffff:198.51.100.2", 5000, RelayData, "p1", true},
-        {"198.51.100.2", 5000, DirectData, "p2", false},       // another player's id
-        {"198.51.100.2", 5000, PlayerIdentity, "p1", false},   // could announce the owner
-        {"198.51.100.2", 5000, HolePunchRequest, "p1", false}, // could open further holes
-        {"198.51.100.2", 5000, VoiceFrame, "p1", false},
-        {"198.51.100.2", 5001, DirectData, "p1", false},
-        {"198.51.100.3", 5000, DirectData, "p1", false},
-        {"", 0, RelayData, "p1", false},
+        {"203.0.113.7", 60000, PlayerIdentity, "p1", RelayServer},
+        {"203.0.113.7", 1, HolePunchRequest, "p9", RelayServer},
+        {"::ffff:203.0.113.7", 60000, VoiceFrame, "p1", RelayServer},
+        // The punched address speaks for the player of its request, in everything but punching.
+        {"198.51.100.2", 5000, DirectData, "p1", HolePunched},
+        {"::ffff:198.51.100.2", 5000, RelayData, "p1", HolePunched},
+        {"198.51.100.2", 5000, PlayerIdentity, "p1", HolePunched},
+        {"198.51.100.2", 5000, VoiceFrame, "p1", HolePunched},
+        {"198.51.100.2", 5000, HolePunchRequest, "p1", Refused}, // could open further holes
+        {"198.51.100.2", 5000, HolePunchReply, "p1", Refused},
+        {"198.51.100.2", 5000, VoiceOn, "p1", Refused},
+        {"198.51.100.2", 5000, VoiceOff, "p1", Refused},
+        // Never for another player.
+        {"198.51.100.2", 5000, DirectData, "p2", Refused},
+        {"198.51.100.2", 5000, PlayerIdentity, "u1_vq_source", Refused}, // could announce the owner
+        {"198.51.100.2", 5000, VoiceFrame, "p2", Refused},
+        {"198.51.100.2", 5001, DirectData, "p1", Refused},
+        {"198.51.100.3", 5000, DirectData, "p1", Refused},
+        {"", 0, RelayData, "p1", Refused},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(senders.admits(c.host, c.port, {c.type, c.pID, "x"}, {}), c.accepted)
+        EXPECT_EQ(senders.admit(c.host, c.port, {c.type, c.pID, "x"}, {}), c.sender)
             << c.host.toStdString() << ":" << c.port << " type " << int(c.type) << " "
             << c.pID.toStdString();
 }
@@ -220,19 +229,21 @@ TEST(RelaySenders, KeepsABoundedNumberOfPunchedAddressesUntilTheyFallSilent)
 {
     using namespace std::chrono_literals;
     const RelaySenders::TimePoint start{};
+    constexpr auto refused = RelaySenders::Sender::Refused;
     RelaySenders senders("203.0.113.7", 2);
     EXPECT_TRUE(senders.allowHolePunched("198.51.100.1", 1, "p1", start));
     EXPECT_TRUE(senders.allowHolePunched("198.51.100.2", 2, "p2", start));
     EXPECT_FALSE(senders.allowHolePunched("198.51.100.3", 3, "p3", start)) << "past the bound";
-    EXPECT_FALSE(senders.admits("198.51.100.3", 3, {RelayPacketType::DirectData, "p3", "x"}, start));
+    EXPECT_EQ(senders.admit("198.51.100.3", 3, {RelayPacketType::DirectData, "p3", "x"}, start), refused);
 
     // A later request for a known address names its player anew.
     EXPECT_TRUE(senders.allowHolePunched("198.51.100.2", 2, "p4", start));
-    EXPECT_FALSE(senders.admits("198.51.100.2", 2, {RelayPacketType::DirectData, "p2", "x"}, start));
+    EXPECT_EQ(senders.admit("198.51.100.2", 2, {RelayPacketType::DirectData, "p2", "x"}, start), refused);
 
-    EXPECT_TRUE(senders.admits("198.51.100.1", 1, {RelayPacketType::DirectData, "p1", "x"}, start + 1min));
+    EXPECT_EQ(senders.admit("198.51.100.1", 1, {RelayPacketType::DirectData, "p1", "x"}, start + 1min),
+              RelaySenders::Sender::HolePunched);
     senders.forgetSilent(start + 5min, 5min);
     EXPECT_EQ(senders.holePunchedCount(), 1u);
-    EXPECT_FALSE(senders.admits("198.51.100.2", 2, {RelayPacketType::DirectData, "p4", "x"}, start + 5min));
+    EXPECT_EQ(senders.admit("198.51.100.2", 2, {RelayPacketType::DirectData, "p4", "x"}, start + 5min), refused);
     EXPECT_TRUE(senders.allowHolePunched("198.51.100.3", 3, "p3", start + 5min)) << "room again";
 }

@@ -22,10 +22,12 @@ public:
     std::optional<BroadcastAccount> signedInAccount() override { return account; }
     QString currentWifiAddress() override { return wifi; }
     void sendScriptMessage(const QString &message) override { messages << message; }
+    void showConsoleWarning(const QString &line) override { warnings << line; }
 
     std::optional<BroadcastAccount> account = BroadcastAccount{owner, "Owner", "session-1"};
     QString wifi = QStringLiteral("10.0.0.9");
     QStringList messages;
+    QStringList warnings;
 };
 
 QByteArray inbound(RelayPacketType type, const QByteArray &pID, const QByteArray &payload)
@@ -292,7 +294,7 @@ TEST_F(RelaySessionTest, WhileSignedOutNoPlayerIsAnnouncedAsTheOwners)
         EXPECT_TRUE(message.startsWith("+newSrvPlayer|")) << message.toStdString();
 }
 
-TEST_F(RelaySessionTest, AHolePunchedPeerIsHeardOnlyForItsOwnGameData)
+TEST_F(RelaySessionTest, AHolePunchedPeerIsHeardForItsOwnDataIdentityAndVoiceOnly)
 {
     RecordingVoiceReceiver voice;
     session.setVoiceFrameReceiver(&voice);
@@ -306,26 +308,29 @@ TEST_F(RelaySessionTest, AHolePunchedPeerIsHeardOnlyForItsOwnGameData)
         punched.send(inbound(type, pID, payload), hostRelayPort);
     };
     fromPunched(RelayPacketType::PlayerIdentity, "u1_vq_source", "Owner,forged");
-    fromPunched(RelayPacketType::PlayerIdentity, "p1", "Nick,ses");
     fromPunched(RelayPacketType::HolePunchRequest, "p1",
                 QStringLiteral("%1,%2").arg(stranger).arg(elsewhere.port()).toUtf8());
-    fromPunched(RelayPacketType::VoiceFrame, "p1", "punched");
+    fromPunched(RelayPacketType::VoiceFrame, "p2", "other");
     fromPunched(RelayPacketType::DirectData, "p2", "\x05other");
+    fromPunched(RelayPacketType::PlayerIdentity, "p1", "Nick,ses");
+    fromPunched(RelayPacketType::VoiceFrame, "p1", "punched");
     fromPunched(RelayPacketType::DirectData, "p1", "\x05mine");
     ASSERT_TRUE(game.waitForCount(1));
     EXPECT_EQ(game.last(), "\x05mine");
-    fromRelay(RelayPacketType::VoiceFrame, "p1", "relayed");
     sync();
 
     EXPECT_EQ(session.srvPlayers().size(), 2u); // p1 directly, and the sync player
-    EXPECT_NE(session.srvPlayers().find(playerKey("p1", stranger, punched.port())), nullptr);
-    EXPECT_TRUE(host.messages.isEmpty());
-    EXPECT_EQ(voice.frames, QStringList{"p1:relayed"});
+    const auto direct = session.srvPlayers().find(playerKey("p1", stranger, punched.port()));
+    ASSERT_NE(direct, nullptr);
+    // Made by its identity, the entry is still the direct one: replies go straight to it.
+    EXPECT_TRUE(direct->UDPhole());
+    EXPECT_EQ(host.messages, QStringList{newPlayerMessage(direct->localPort(), "p1", "Nick", "ses", owner)});
+    EXPECT_EQ(voice.frames, QStringList{"p1:punched"});
     EXPECT_TRUE(elsewhere.received().isEmpty());
     EXPECT_EQ(punched.received().size(), 1);
 }
 
-TEST_F(RelaySessionTest, AFloodOfNewPlayerIdsStopsAtTheBound)
+TEST_F(RelaySessionTest, AFloodOfNewPlayerIdsStopsAtTheBoundAndTheOwnerIsToldOfABoundedFew)
 {
     session.setLimits({3, 3});
     for (int i = 0; i < 20; ++i)
@@ -339,6 +344,43 @@ TEST_F(RelaySessionTest, AFloodOfNewPlayerIdsStopsAtTheBound)
     EXPECT_EQ(session.srvPlayers().size(), 3u);
     for (int i = 3; i < 20; ++i)
         EXPECT_EQ(session.getPlayerBySRVpID(QStringLiteral("flood%1").arg(i)), nullptr) << i;
+    ASSERT_EQ(host.warnings.size(), RefusedPlayerNotices::maxLines);
+    EXPECT_EQ(host.warnings.first(), "Player flood3 cannot join: the player table is full (at most 3 entries).");
+    EXPECT_EQ(host.warnings.last(), "Player flood12 cannot join: the player table is full (at most 3 entries).");
+}
+
+TEST_F(RelaySessionTest, APlayerRefusedAtEitherBoundIsNamedOnceAHostingSession)
+{
+    session.setLimits({2, 1});
+    DatagramProbe punched(0, stranger);
+    const auto punchRequest = [&](const QByteArray &pID, quint16 port) {
+        fromRelay(RelayPacketType::HolePunchRequest, pID,
+                  QStringLiteral("%1,%2").arg(stranger).arg(port).toUtf8());
+    };
+    punchRequest("p1", punched.port());
+    ASSERT_TRUE(punched.waitForCount(1));
+    punchRequest("p2", punched.port() + 1);
+    punchRequest("p2", punched.port() + 2);
+    sync(); // the table's first entry
+    EXPECT_EQ(host.warnings, QStringList{"Player p2 cannot connect directly: the hole-punched "
+                                         "addresses are full (at most 1)."});
+
+    fromRelay(RelayPacketType::RelayData, "p3", "\x05open");
+    fromRelay(RelayPacketType::RelayData, "p2", "\x05open");
+    fromRelay(RelayPacketType::RelayData, "p4", "\x05open");
+    fromRelay(RelayPacketType::RelayData, "p4", "\x05open");
+    sync();
+    EXPECT_EQ(host.warnings.size(), 2);
+    EXPECT_EQ(host.warnings.last(), "Player p4 cannot join: the player table is full (at most 2 entries).");
+
+    // The next hosting session names them again.
+    session.openRelay(relay.port());
+    ASSERT_TRUE(relay.waitForCount(1));
+    hostRelayPort = relay.received().last().port;
+    fromRelay(RelayPacketType::RelayData, "p2", "\x05open");
+    sync();
+    EXPECT_EQ(host.warnings.size(), 3);
+    EXPECT_EQ(host.warnings.last(), "Player p2 cannot join: the player table is full (at most 2 entries).");
 }
 
 TEST_F(RelaySessionTest, EveryPlayerSilentForFiveMinutesIsRemovedEvenAfterItsConnectionStart)

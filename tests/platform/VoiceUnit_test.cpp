@@ -1,12 +1,14 @@
 #include "platform/ThreadedVoiceUnit.h"
 #include "platform/VoiceDevice.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -151,4 +153,34 @@ TEST_F(VoiceUnitTest, VoiceProcessingRemovesAKnownEchoOnceConverged)
     const double residual = energy(std::span(captured).last(2 * second));
     const double reductionDb = 10.0 * std::log10(echoEnergy / std::max(residual, 1e-9));
     EXPECT_GE(reductionDb, 20.0) << "echo " << echoEnergy << " residual " << residual;
+}
+
+TEST_F(VoiceUnitTest, WithoutAnOutputThePassesRunAtTheRealPaceWithASilentMicrophone)
+{
+    device->openFails = true;
+    device->source = [](std::int64_t) { return std::int16_t(500); };
+    unit.create(callbacks);
+    unit.setMicrophoneEnabled(true);
+    QElapsedTimer running;
+    running.start();
+    unit.start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return callbacks.captured().size() >= 3200; }, 5000));
+    unit.stop();
+    const qint64 elapsedMs = running.elapsed();
+
+    EXPECT_EQ(device->openCount(), 1);
+    EXPECT_TRUE(device->played().isEmpty());
+    const auto captured = callbacks.captured();
+    EXPECT_TRUE(std::ranges::all_of(captured, [](std::int16_t sample) { return sample == 0; }));
+    // Paced by the clock: never more passes than 20 ms slices in the time run, plus the 65 ms
+    // buffer the output may hold ahead.
+    EXPECT_GE(callbacks.renderPasses(), 5);
+    EXPECT_LE(callbacks.renderPasses(), elapsedMs / 20 + 65 / 20 + 1);
+
+    // Each start tries the device again.
+    device->openFails = false;
+    unit.start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !device->played().isEmpty(); }, 5000));
+    EXPECT_EQ(device->openCount(), 2);
+    unit.stop();
 }
