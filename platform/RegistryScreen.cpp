@@ -53,7 +53,9 @@ void RegistryScreen::pushChild(std::unique_ptr<Screen> child, bool animated)
 void RegistryScreen::presentChild(std::unique_ptr<Screen> child, bool animated,
                                   std::function<void()> completion)
 {
-    environment.setPushedView(true);
+    // A screen shown over this one does not make it disappear, so it needs no flag.
+    if (child->presentationStyle() == PresentationStyle::FullScreen)
+        environment.setPushedView(true);
     presentScreen(std::move(child), animated, std::move(completion));
 }
 

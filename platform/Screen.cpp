@@ -131,23 +131,26 @@ void Screen::presentScreen(std::unique_ptr<Screen> screen, bool, std::function<v
 {
     if (m_presented)
         return;
-    Screen *covered = coveredScreen();
     m_presented = std::move(screen);
     m_presented->m_presenting = this;
+    Screen *covered = coveredScreen();
 
-    // The sheet covers the whole window and holds the presented screen's view.
+    // The sheet covers the whole window and holds the presented screen's view; over the
+    // current screen it lets that screen show through wherever the view draws nothing.
     auto *sheet = new CoverOverlay(view()->window());
     auto *sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
-    sheet->setAutoFillBackground(true);
+    sheet->setAutoFillBackground(covered != nullptr);
     m_presentedSheet = sheet;
 
-    covered->beginAppearance(false);
+    if (covered)
+        covered->beginAppearance(false);
     m_presented->beginAppearance(true);
     sheetLayout->addWidget(m_presented->view());
     sheet->coverView(sheet->parentWidget());
     sheet->show();
-    covered->endAppearance();
+    if (covered)
+        covered->endAppearance();
     m_presented->endAppearance();
 
     if (completion)
@@ -166,11 +169,13 @@ void Screen::dismissScreen(bool animated, std::function<void()> completion)
 
     Screen *covered = coveredScreen();
     m_presented->beginAppearance(false);
-    covered->beginAppearance(true);
+    if (covered)
+        covered->beginAppearance(true);
     if (m_presentedSheet)
         m_presentedSheet->hide();
     m_presented->endAppearance();
-    covered->endAppearance();
+    if (covered)
+        covered->endAppearance();
 
     // Dismissal often starts in a callback of the presented screen: delete it afterwards.
     if (m_presentedSheet)
@@ -233,6 +238,8 @@ void Screen::adoptChild(Screen &child)
 
 Screen *Screen::coveredScreen()
 {
+    if (m_presented->m_presentationStyle == PresentationStyle::OverCurrent)
+        return nullptr;
     // A screen presented over the window covers the topmost screen beneath it: the presented
     // screen this one sits in, or else the root of this screen's containers.
     Screen *screen = this;

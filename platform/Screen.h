@@ -50,6 +50,13 @@ public:
     NavigationStack *navigationStack() const;
     TabBarController *tabBarController() const;
 
+    // How this screen covers the one that presents it. Full screen: the screens beneath leave
+    // the screen while it is shown and come back when it goes. Over current: it is drawn over
+    // them, they stay on screen behind it and hear nothing of its coming and going.
+    enum class PresentationStyle { FullScreen, OverCurrent };
+    PresentationStyle presentationStyle() const { return m_presentationStyle; }
+    void setPresentationStyle(PresentationStyle style) { m_presentationStyle = style; }
+
     // Shows `screen` over the whole window; `completion` runs once it is on screen.
     void presentScreen(std::unique_ptr<Screen> screen, bool animated,
                        std::function<void()> completion = {});
@@ -82,6 +89,8 @@ protected:
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
 
+    // The screen that goes off screen while the screen this one presents is shown; none when
+    // that screen is presented over the current one.
     Screen *coveredScreen();
 
     QPointer<QWidget> m_view;
@@ -91,6 +100,7 @@ private:
     QPointer<QWidget> m_leftBarItem;
     QPointer<QWidget> m_rightBarItem;
     Appearance m_appearance = Appearance::Disappeared;
+    PresentationStyle m_presentationStyle = PresentationStyle::FullScreen;
     Screen *m_parentScreen = nullptr;
     std::unique_ptr<Screen> m_presented;
     QPointer<QWidget> m_presentedSheet;

@@ -12,22 +12,35 @@
 namespace vq::worlds {
 namespace levelDat {
 
-std::optional<NbtCompound> readRoot(QByteArrayView file)
+std::optional<Payload> read(QByteArrayView file)
 {
     if (file.size() < headerSize)
         return std::nullopt;
-    return nbt::parse(file.sliced(headerSize));
+    const QByteArrayView payload = file.sliced(headerSize);
+    auto prefix = nbt::parsePrefix(payload);
+    if (!prefix)
+        return std::nullopt;
+    return Payload{std::move(prefix->root), payload.sliced(prefix->size).toByteArray()};
 }
 
-std::optional<QByteArray> build(const NbtCompound &root)
+std::optional<NbtCompound> readRoot(QByteArrayView file)
 {
-    const auto payload = nbt::serialise(root);
-    if (!payload || payload->size() > std::numeric_limits<std::uint32_t>::max())
+    auto payload = read(file);
+    return payload ? std::optional(std::move(payload->root)) : std::nullopt;
+}
+
+std::optional<QByteArray> build(const NbtCompound &root, QByteArrayView trailing)
+{
+    const auto serialised = nbt::serialise(root);
+    if (!serialised)
+        return std::nullopt;
+    const QByteArray payload = *serialised + trailing.toByteArray();
+    if (payload.size() > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
     QByteArray file(headerSize, Qt::Uninitialized);
     qToLittleEndian(formatVersion, file.data());
-    qToLittleEndian(static_cast<std::uint32_t>(payload->size()), file.data() + 4);
-    return file + *payload;
+    qToLittleEndian(static_cast<std::uint32_t>(payload.size()), file.data() + 4);
+    return file + payload;
 }
 
 } // namespace levelDat
@@ -45,15 +58,15 @@ LevelNameFix fixNBTTitle(const QString &documentsPath, const QString &worldFolde
     if (bytes.size() < levelDat::headerSize)
         return LevelNameFix::TooShort;
 
-    auto root = levelDat::readRoot(bytes);
-    if (!root)
+    auto payload = levelDat::read(bytes);
+    if (!payload)
         return LevelNameFix::Unparsable;
-    NbtTag *levelName = root->find(QString::fromLatin1(levelDat::levelNameKey));
+    NbtTag *levelName = payload->root.find(QString::fromLatin1(levelDat::levelNameKey));
     if (!levelName)
         return LevelNameFix::NoLevelName;
     *levelName = NbtTag(worldFolderName);
 
-    const auto rewritten = levelDat::build(*root);
+    const auto rewritten = levelDat::build(payload->root, payload->trailing);
     if (!rewritten)
         return LevelNameFix::Unwritable;
     QSaveFile replacement(*path);

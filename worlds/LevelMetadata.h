@@ -19,12 +19,21 @@ inline constexpr std::int32_t formatVersion = 3;
 inline constexpr qsizetype headerSize = 8;
 inline constexpr char levelNameKey[] = "LevelName";
 
-// The root compound of the file's bytes. The stored length is not trusted: the payload is
-// everything after the header.
+// The payload: its root compound and whatever bytes follow the root, kept as they are.
+struct Payload
+{
+    NbtCompound root;
+    QByteArray trailing;
+};
+
+// The payload of the file's bytes. The stored length is not trusted: the payload is everything
+// after the header.
+std::optional<Payload> read(QByteArrayView file);
 std::optional<NbtCompound> readRoot(QByteArrayView file);
 
-// The whole file for the root compound, always with format version 3.
-std::optional<QByteArray> build(const NbtCompound &root);
+// The whole file for the root compound followed by the trailing bytes, always with format
+// version 3; the length field counts both.
+std::optional<QByteArray> build(const NbtCompound &root, QByteArrayView trailing = {});
 
 } // namespace levelDat
 

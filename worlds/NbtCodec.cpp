@@ -46,7 +46,7 @@ class Reader
 public:
     explicit Reader(QByteArrayView bytes) : m_bytes(bytes) {}
 
-    bool atEnd() const { return m_position == m_bytes.size(); }
+    qsizetype position() const { return m_position; }
 
     std::optional<NbtCompound> readRoot()
     {
@@ -306,13 +306,21 @@ private:
 
 } // namespace
 
-std::optional<NbtCompound> parse(QByteArrayView bytes)
+std::optional<RootPrefix> parsePrefix(QByteArrayView bytes)
 {
     Reader reader(bytes);
     auto root = reader.readRoot();
-    if (!root || !reader.atEnd())
+    if (!root)
         return std::nullopt;
-    return root;
+    return RootPrefix{std::move(*root), reader.position()};
+}
+
+std::optional<NbtCompound> parse(QByteArrayView bytes)
+{
+    auto prefix = parsePrefix(bytes);
+    if (!prefix || prefix->size != bytes.size())
+        return std::nullopt;
+    return std::move(prefix->root);
 }
 
 std::optional<QByteArray> serialise(const NbtCompound &root)

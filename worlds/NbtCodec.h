@@ -22,6 +22,15 @@ inline constexpr int maxNestingDepth = 512;
 // UTF-8, nesting too deep, bytes left over). The root's own name is not kept.
 std::optional<NbtCompound> parse(QByteArrayView bytes);
 
+// The root compound at the start of the bytes and how many bytes it takes; whatever follows it
+// is left to the caller. Nothing when the bytes do not start with a well-formed root compound.
+struct RootPrefix
+{
+    NbtCompound root;
+    qsizetype size = 0;
+};
+std::optional<RootPrefix> parsePrefix(QByteArrayView bytes);
+
 // The root compound written with an empty root name, or nothing when it cannot be written
 // faithfully (a list whose items are not of its element type, a text longer than 65535 UTF-8
 // bytes, nesting too deep).

@@ -17,8 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,7 +34,6 @@ constexpr int myWorldsRowHeight = 55;
 constexpr int sortHeaderHeight = 45;
 constexpr int listHeaderHeight = 30;
 const QString getWorldsRequest = QStringLiteral("get_worlds");
-const QString getImageRequest = QStringLiteral("get_image");
 
 // My Worlds' list sections, 1 to 4.
 enum MyWorldsSection { Created = 1, Downloaded = 2, Update = 3, NotDownloaded = 4 };
@@ -70,14 +69,6 @@ QWidget *segmentedControl(const QStringList &titles, int selected, QButtonGroup 
     return control;
 }
 
-QVariantMap previewParameters(const QString &playerId, const QJsonObject &entry,
-                              const QString &image)
-{
-    return {{QStringLiteral("playerId"), playerId},
-            {QStringLiteral("file"), catalogEntry::filename(entry)},
-            {QStringLiteral("image"), image}};
-}
-
 } // namespace
 
 WorldsViewController::WorldsViewController(platform::ScreenEnvironment &screenEnvironment,
@@ -85,10 +76,17 @@ WorldsViewController::WorldsViewController(platform::ScreenEnvironment &screenEn
                                            WorldsHost &host, QObject *parent)
     : RegistryScreen(screenEnvironment, parent),
       m_host(host),
-      m_menu(host, [this] { reloadWorlds(); })
+      m_menu(host, [this] { reloadWorlds(); }),
+      m_previews(host, [self = QPointer(this)](const QString &cachePath) {
+          if (self)
+              self->previewArrived(cachePath);
+      })
 {
     registerIn(registryEntry);
     setTitle(QStringLiteral("Worlds"));
+    m_previewCheck.setSingleShot(true);
+    m_previewCheck.setInterval(0);
+    connect(&m_previewCheck, &QTimer::timeout, this, &WorldsViewController::loadPreviewsInReach);
 }
 
 WorldsViewController::~WorldsViewController() = default;
@@ -113,6 +111,8 @@ QWidget *WorldsViewController::loadView()
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableViewport = m_tableView->viewport();
     m_tableViewport->installEventFilter(this);
+    connect(m_tableView->verticalScrollBar(), &QScrollBar::valueChanged, &m_previewCheck,
+            qOverload<>(&QTimer::start));
     column->addWidget(m_tableView, 1);
     return view;
 }
@@ -128,6 +128,7 @@ void WorldsViewController::viewDidLoad()
     m_lists.setSortKey(WorldLists::SortKey::Id);
     m_isSearching = false;
     m_searchText.clear();
+    m_keptScroll.reset();
 
     m_myWorldsIntroString.clear();
     appendText(m_myWorldsIntroString,
@@ -176,12 +177,21 @@ void WorldsViewController::reloadWorlds()
 {
     if (!isViewLoaded())
         return;
+    if (!m_keptScroll)
+        m_keptScroll = scrollPosition();
     m_lists.reloadFromFolders(m_host.documentsPath());
     if (m_isSearching)
         runSearch();
     reloadTable();
     if (signedIn())
         requestCatalogue();
+    else
+        m_keptScroll.reset();
+}
+
+int WorldsViewController::scrollPosition() const
+{
+    return m_tableView ? m_tableView->verticalScrollBar()->value() : 0;
 }
 
 void WorldsViewController::requestCatalogue()
@@ -195,6 +205,7 @@ void WorldsViewController::requestCatalogue()
                 return;
             self->m_host.hideLoader();
             if (failed) {
+                self->m_keptScroll.reset();
                 self->m_host.connectionError();
                 return;
             }
@@ -204,6 +215,7 @@ void WorldsViewController::requestCatalogue()
             if (self->m_isSearching)
                 self->runSearch();
             self->reloadTable();
+            self->m_keptScroll.reset();
         });
 }
 
@@ -338,8 +350,10 @@ void WorldsViewController::reloadTable()
 {
     if (!m_tableView)
         return;
+    const int scroll = m_keptScroll.value_or(scrollPosition());
     m_rows.clear();
     m_headers.clear();
+    m_awaitingPreviews.clear();
     auto *content = new QWidget;
     auto *rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -366,6 +380,9 @@ void WorldsViewController::reloadTable()
     rows->addStretch(1);
     m_tableView->setWidget(content); // the previous rows go with their content
     m_tableContent = content;
+    // Back where the owner left it, as far as the new rows reach.
+    m_tableView->verticalScrollBar()->setValue(scroll);
+    m_previewCheck.start();
 }
 
 void WorldsViewController::resizeRows()
@@ -378,8 +395,10 @@ void WorldsViewController::resizeRows()
 
 bool WorldsViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tableViewport && event->type() == QEvent::Resize)
+    if (watched == m_tableViewport && event->type() == QEvent::Resize) {
         resizeRows();
+        m_previewCheck.start();
+    }
     return RegistryScreen::eventFilter(watched, event);
 }
 
@@ -450,12 +469,12 @@ QWidget *WorldsViewController::makeCatalogueRow(const QJsonObject &entry)
         row->setState(QStringLiteral("Download"), QColor(255, 165, 0));
         break;
     }
-    const QString cache = previewCachePath(entry);
+    const QString cache = m_previews.cachePath(entry);
     const QImage cached = cache.isNull() ? QImage() : QImage(cache);
     if (!cached.isNull())
         row->setPreview(cached);
-    else if (!cache.isNull() && signedIn())
-        requestPreview(entry, row);
+    else if (!cache.isNull())
+        m_awaitingPreviews.append({row, entry, cache});
     return row;
 }
 
@@ -471,37 +490,40 @@ QWidget *WorldsViewController::makeSortHeader()
     return header;
 }
 
-QString WorldsViewController::previewCachePath(const QJsonObject &entry) const
+bool WorldsViewController::isInReach(const QWidget *row) const
 {
-    const QStringList images = catalogEntry::images(entry);
-    // The name comes from the server and becomes part of a path: one plain name only.
-    if (images.isEmpty() || !worldFolders::isPlainEntryName(images.first()))
-        return {};
-    return m_host.temporaryPath() + QString::number(catalogEntry::id(entry)) + QLatin1Char('_')
-        + images.first();
+    if (!m_tableViewport || !row || !row->isVisibleTo(m_tableViewport))
+        return false;
+    // Half a screen ahead either way: the rows a scroll brings next.
+    const int ahead = m_tableViewport->height() / 2;
+    const QRect reach = m_tableViewport->rect().adjusted(0, -ahead, 0, ahead);
+    return reach.intersects(QRect(row->mapTo(m_tableViewport, QPoint()), row->size()));
 }
 
-void WorldsViewController::requestPreview(const QJsonObject &entry, QPointer<CatalogueRow> row)
+void WorldsViewController::loadPreviewsInReach()
 {
-    const QString cache = previewCachePath(entry);
-    m_host.sendServerRequest(
-        getImageRequest,
-        previewParameters(m_host.signedInUserId(), entry, catalogEntry::images(entry).first()),
-        [self = QPointer(this), row, cache](const QString &, const QByteArray &raw, bool) {
-            if (raw.isEmpty())
-                return;
-            QSaveFile file(cache);
-            if (!file.open(QIODevice::WriteOnly) || file.write(raw) != raw.size() || !file.commit())
-                return;
-            if (self && row && self->isShownInCatalogue(row))
-                row->setPreview(QImage::fromData(raw));
-        });
+    if (!isViewLoaded())
+        return;
+    for (AwaitingPreview &awaiting : m_awaitingPreviews) {
+        if (!awaiting.row || awaiting.row->hasPreview() || !isInReach(awaiting.row))
+            continue;
+        // It may have come for an earlier row of the same world.
+        const QImage cached(awaiting.cachePath);
+        if (!cached.isNull()) {
+            awaiting.row->setPreview(cached);
+        } else if (!awaiting.asked && signedIn()) {
+            awaiting.asked = true;
+            m_previews.fetch(awaiting.entry);
+        }
+    }
 }
 
-bool WorldsViewController::isShownInCatalogue(const CatalogueRow *row) const
+void WorldsViewController::previewArrived(const QString &cachePath)
 {
-    return worldSegment() == catalogueSegment && row->isVisible()
-        && !row->visibleRegion().isEmpty();
+    for (const AwaitingPreview &awaiting : std::as_const(m_awaitingPreviews)) {
+        if (awaiting.cachePath == cachePath && awaiting.row && isInReach(awaiting.row))
+            awaiting.row->setPreview(QImage(cachePath));
+    }
 }
 
 void WorldsViewController::tableViewWillSelectRow(int section, int row)
@@ -525,8 +547,11 @@ void WorldsViewController::tableViewWillSelectRow(int section, int row)
         return;
     }
     m_host.setPopupWorld(entriesOf(section)[row], popupKind);
-    if (auto popup = environment.storyboard().create(QStringLiteral("WorldDetailViewController")))
+    if (auto popup = environment.storyboard().create(QStringLiteral("WorldDetailViewController"))) {
+        // The screen stays as it is behind the popup: closing it shows the same rows again.
+        popup->setPresentationStyle(PresentationStyle::OverCurrent);
         presentChild(std::move(popup), false);
+    }
 }
 
 void WorldsViewController::editWorldClick(int row)

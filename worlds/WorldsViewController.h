@@ -1,14 +1,17 @@
 #pragma once
 
 #include "platform/RegistryScreen.h"
+#include "worlds/CataloguePreviews.h"
 #include "worlds/CreatedWorldMenu.h"
 #include "worlds/WorldLists.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QLineEdit;
@@ -24,7 +27,8 @@ class WorldsHost;
 // with a sort header and their state on this device; My Worlds lists the created worlds with
 // their settings menu, the downloaded worlds, and the account's worlds that have an update or
 // are not downloaded yet. A tap on a world of the catalogue or of the account opens the world
-// detail popup. Everything is rebuilt each time the tab comes on screen.
+// detail popup, which leaves the screen in place behind it. Everything is rebuilt each time the
+// tab comes on screen; a rebuild of the table keeps its scroll position.
 class WorldsViewController : public platform::RegistryScreen
 {
     Q_OBJECT
@@ -77,14 +81,18 @@ private:
     void reloadTable();
     void runSearch();
     void requestCatalogue();
+    int scrollPosition() const;
     QWidget *makeRow(int section, int row);
     QWidget *makeCreatedRow(int row);
     QWidget *makeEntryRow(RowKind kind, const QJsonObject &entry);
     QWidget *makeCatalogueRow(const QJsonObject &entry);
     QWidget *makeSortHeader();
-    QString previewCachePath(const QJsonObject &entry) const;
-    void requestPreview(const QJsonObject &entry, QPointer<CatalogueRow> row);
-    bool isShownInCatalogue(const CatalogueRow *row) const;
+    // Rows that are on screen or about to come on screen.
+    bool isInReach(const QWidget *row) const;
+    // Gives the rows in reach their previews from the cache, and asks once per row for those
+    // not cached.
+    void loadPreviewsInReach();
+    void previewArrived(const QString &cachePath);
     void resizeRows();
 
     WorldsHost &m_host;
@@ -94,6 +102,9 @@ private:
     QString m_searchText;
     // Only the reply of the latest catalogue request is used.
     int m_catalogueRequest = 0;
+    // Where the table stood when a rebuild of every list began: the lists are empty until the
+    // catalogue comes, and its reply puts the table back there.
+    std::optional<int> m_keptScroll;
     QTextDocument m_myWorldsIntroString;
     QTextDocument m_getWorldsIntroString;
 
@@ -106,6 +117,19 @@ private:
     QPointer<QWidget> m_tableContent;
     QHash<QPair<int, int>, QPointer<QWidget>> m_rows;
     QHash<int, QPointer<QWidget>> m_headers;
+
+    // Catalogue rows still without their preview.
+    struct AwaitingPreview
+    {
+        QPointer<CatalogueRow> row;
+        QJsonObject entry;
+        QString cachePath;
+        bool asked = false;
+    };
+    QList<AwaitingPreview> m_awaitingPreviews;
+    CataloguePreviews m_previews;
+    // Runs loadPreviewsInReach once the table has laid out after a rebuild, a scroll or a resize.
+    QTimer m_previewCheck;
 };
 
 } // namespace vq::worlds

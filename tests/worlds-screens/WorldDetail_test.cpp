@@ -128,12 +128,7 @@ TEST_F(WorldDetailTest, FromTheCatalogueThroughThePopupToADownloadedRow)
 {
     signIn();
     showWorlds();
-    int row = 0;
-    while (qobject_cast<vq::worlds::CatalogueRow *>(screen->rowView(1, row))->title()
-           != QStringLiteral("Castle Keep"))
-        ++row;
-    screen->tableViewWillSelectRow(1, row);
-    ASSERT_TRUE(refToWorldDetail);
+    tapCatalogueWorld(QStringLiteral("Castle Keep"));
     EXPECT_EQ(popupWorldType(), WorldKind::NotDownloaded);
 
     refToWorldDetail->downloadButtonClick();
@@ -143,10 +138,7 @@ TEST_F(WorldDetailTest, FromTheCatalogueThroughThePopupToADownloadedRow)
     EXPECT_FALSE(refToWorldDetail);
     EXPECT_EQ(overlayLabels, (QStringList{"Requesting...", "Downloading..."}));
     waitForCatalogue();
-    row = 0;
-    while (qobject_cast<vq::worlds::CatalogueRow *>(screen->rowView(1, row))->title()
-           != QStringLiteral("Castle Keep"))
-        ++row;
+    const int row = catalogueRowOf(QStringLiteral("Castle Keep"));
     EXPECT_EQ(qobject_cast<vq::worlds::CatalogueRow *>(screen->rowView(1, row))->state(),
               QStringLiteral("Downloaded"));
     EXPECT_TRUE(QFile::exists(document(QStringLiteral("tworlds/7 - Castle Keep/world/level.dat"))));
@@ -162,6 +154,20 @@ TEST_F(WorldDetailTest, ARefusedDownloadClosesThePopupWithTheConnectionError)
     settle();
     EXPECT_FALSE(refToWorldDetail);
     EXPECT_FALSE(QFile::exists(document(QStringLiteral("tworlds/7 - Castle Keep"))));
+}
+
+TEST_F(WorldDetailTest, ADownloadFailingWithoutANetworkShowsOneConnectionError)
+{
+    signIn();
+    showWorlds();
+    offline = true;
+    tapCatalogueWorld(QStringLiteral("Castle Keep"));
+    refToWorldDetail->downloadButtonClick();
+    ASSERT_TRUE(vq::test::waitUntil([&] { return !refToWorldDetail; }));
+    settle();
+    settle();
+    EXPECT_EQ(connectionErrors, 1);
+    EXPECT_EQ(sentRequests.count(QStringLiteral("get_worlds")), 1);
 }
 
 } // namespace

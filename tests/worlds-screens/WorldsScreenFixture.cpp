@@ -3,12 +3,16 @@
 #include "app/DocumentFiles.h"
 #include "standin/world-catalogue/BuiltSampleWorlds.h"
 #include "store/EncryptedData.h"
+#include "worlds/WorldCells.h"
 #include "worlds/LevelMetadata.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QTimer>
+
+#include <utility>
 
 namespace vq::test {
 
@@ -64,6 +68,27 @@ void WorldsScreenFixture::saveConfig()
 void WorldsScreenFixture::sendServerRequest(const QString &name, const QVariantMap &parameters,
                                             worlds::WorldRequestReply reply)
 {
+    sentRequests << name;
+    if (offline) {
+        QTimer::singleShot(0, [reply] { reply({}, {}, true); });
+        return;
+    }
+    if (holdImageRequests && name == QStringLiteral("get_image")) {
+        m_heldImageRequests.append({parameters, std::move(reply)});
+        return;
+    }
+    forward(name, parameters, std::move(reply));
+}
+
+void WorldsScreenFixture::releaseHeldImageRequests()
+{
+    for (HeldRequest &held : std::exchange(m_heldImageRequests, {}))
+        forward(QStringLiteral("get_image"), held.parameters, std::move(held.reply));
+}
+
+void WorldsScreenFixture::forward(const QString &name, const QVariantMap &parameters,
+                                  worlds::WorldRequestReply reply)
+{
     m_api->sendServerRequest(name, parameters,
                              [reply](const QString &data, const QByteArray &raw,
                                      const std::optional<store::ApiError> &error) {
@@ -114,14 +139,32 @@ void WorldsScreenFixture::dismissWorldDetail()
         refToWorldDetail->dismissScreen(false);
 }
 
-void WorldsScreenFixture::showWorlds()
+void WorldsScreenFixture::showWorlds(QSize size)
 {
     QWidget *view = screen->view();
-    view->resize(390, 800);
+    view->resize(size);
     screen->beginAppearance(true);
     view->show();
     screen->endAppearance();
     waitForCatalogue();
+}
+
+int WorldsScreenFixture::catalogueRowOf(const QString &title) const
+{
+    for (int row = 0; row < screen->numberOfRows(1); ++row) {
+        auto *found = qobject_cast<worlds::CatalogueRow *>(screen->rowView(1, row));
+        if (found && found->title() == title)
+            return row;
+    }
+    return -1;
+}
+
+void WorldsScreenFixture::tapCatalogueWorld(const QString &title)
+{
+    const int row = catalogueRowOf(title);
+    ASSERT_GE(row, 0) << title.toStdString();
+    screen->tableViewWillSelectRow(1, row);
+    ASSERT_TRUE(refToWorldDetail);
 }
 
 void WorldsScreenFixture::waitForCatalogue()

@@ -43,7 +43,11 @@ protected:
     void sendServerRequest(const QString &name, const QVariantMap &parameters,
                            worlds::WorldRequestReply reply) override;
     void showAlert(const QString &title, const QString &message) override;
-    void showLoader(platform::Screen *) override { loaderShown = true; }
+    void showLoader(platform::Screen *) override
+    {
+        loaderShown = true;
+        ++loaderShows;
+    }
     void hideLoader() override { loaderShown = false; }
     void connectionError() override { ++connectionErrors; }
     bool copyDirectory(const QString &from, const QString &to) override;
@@ -64,8 +68,11 @@ protected:
 
     // Test helpers.
     void signIn() { userId = QStringLiteral("player-1"); }
-    // Shows the Worlds tab, waiting for the catalogue when signed in.
-    void showWorlds();
+    // Shows the Worlds tab at that size, waiting for the catalogue when signed in.
+    void showWorlds(QSize size = {390, 800});
+    // The catalogue row of the world with that title, and a tap on it.
+    int catalogueRowOf(const QString &title) const;
+    void tapCatalogueWorld(const QString &title);
     void waitForCatalogue();
     QString document(const QString &relativePath) const;
     void writeDocument(const QString &relativePath, const QByteArray &content) const;
@@ -76,6 +83,8 @@ protected:
     QString levelName(const QString &folderName) const;
     store::ServerConfigurationPtr addConfiguration(const QString &name, const QString &world);
     int requestsNamed(const QString &name);
+    // "get_image" requests held back meanwhile go out now.
+    void releaseHeldImageRequests();
     QStringList alertTitles() const { return m_alertTitles; }
     static platform::Alert *alert(const QString &title);
     void settle();
@@ -95,6 +104,13 @@ protected:
     int state = 0;
     store::ServerConfigurationPtr selected;
     bool loaderShown = false;
+    int loaderShows = 0;
+    // The names of the requests the screens and the download sent, in order.
+    QStringList sentRequests;
+    // Without a network every request fails.
+    bool offline = false;
+    // "get_image" requests wait until released.
+    bool holdImageRequests = false;
     int connectionErrors = 0;
     QStringList overlayLabels;
 
@@ -102,6 +118,14 @@ private:
     QJsonObject m_popupWorld;
     worlds::WorldKind m_popupKind = worlds::WorldKind::NotDownloaded;
     QStringList m_alertTitles;
+    struct HeldRequest
+    {
+        QVariantMap parameters;
+        worlds::WorldRequestReply reply;
+    };
+    QList<HeldRequest> m_heldImageRequests;
+    void forward(const QString &name, const QVariantMap &parameters,
+                 worlds::WorldRequestReply reply);
 };
 
 } // namespace vq::test

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using vq::worlds::CatalogueRow;
@@ -41,13 +42,27 @@ protected:
     // The catalogue row of the world with that title.
     CatalogueRow *catalogueRow(const QString &title) const
     {
-        for (int row = 0; row < screen->numberOfRows(1); ++row) {
-            auto *found = qobject_cast<CatalogueRow *>(screen->rowView(1, row));
-            if (found && found->title() == title)
-                return found;
-        }
-        return nullptr;
+        return qobject_cast<CatalogueRow *>(screen->rowView(1, catalogueRowOf(title)));
     }
+
+    QScrollBar *scrollBar() const
+    {
+        return screen->view()->findChild<QScrollArea *>()->verticalScrollBar();
+    }
+
+    // The worlds whose previews were asked for, one entry per request.
+    QStringList imagesAskedFor() const { return m_imagesAskedFor; }
+
+    void sendServerRequest(const QString &name, const QVariantMap &parameters,
+                           vq::worlds::WorldRequestReply reply) override
+    {
+        if (name == QStringLiteral("get_image"))
+            m_imagesAskedFor << parameters.value(QStringLiteral("file")).toString();
+        WorldsScreenFixture::sendServerRequest(name, parameters, std::move(reply));
+    }
+
+private:
+    QStringList m_imagesAskedFor;
 };
 
 TEST_F(WorldsScreenTest, SignedOutTheCatalogueAsksToSignInAndMyWorldsHasThreeSections)
@@ -206,13 +221,111 @@ TEST_F(WorldsScreenTest, ATapOpensThePopupWithTheWorldsKindAndOtherRowsOpenNothi
         refToWorldDetail->cancelButtonClick();
         settle();
         EXPECT_FALSE(refToWorldDetail);
-        waitForCatalogue(); // the screen is back and asks again
     }
 
     screen->setWorldSegment(1);
     screen->tableViewWillSelectRow(0, 0); // the intro
     screen->tableViewWillSelectRow(1, 0); // a created world
     EXPECT_FALSE(refToWorldDetail);
+}
+
+TEST_F(WorldsScreenTest, ClosingThePopupLeavesTheScreenAsItWasBehindIt)
+{
+    signIn();
+    installDownloadedWorld(21, 3, -1);
+    showWorlds();
+    scrollBar()->setValue(scrollBar()->maximum() / 2);
+    const int scroll = scrollBar()->value();
+    ASSERT_GT(scroll, 0);
+    QWidget *firstRow = screen->rowView(1, 0);
+    const int shows = loaderShows;
+    offline = true; // were the screen to ask again, every close would end in an error
+
+    const struct
+    {
+        const char *world;
+        void (vq::worlds::WorldDetailViewController::*close)();
+    } closes[] = {{"Castle Keep", &vq::worlds::WorldDetailViewController::cancelButtonClick},
+                  {"Desert Temple", &vq::worlds::WorldDetailViewController::okButtonClick}};
+    for (const auto &[world, close] : closes) {
+        SCOPED_TRACE(world);
+        tapCatalogueWorld(QString::fromLatin1(world));
+        EXPECT_TRUE(screen->isOnScreen());
+        (refToWorldDetail.data()->*close)();
+        settle();
+        EXPECT_FALSE(refToWorldDetail);
+    }
+    EXPECT_EQ(sentRequests.count(QStringLiteral("get_worlds")), 1);
+    EXPECT_EQ(loaderShows, shows);
+    EXPECT_EQ(connectionErrors, 0);
+    EXPECT_EQ(screen->rowView(1, 0), firstRow);
+    EXPECT_EQ(scrollBar()->value(), scroll);
+    EXPECT_TRUE(refToWorlds);
+}
+
+TEST_F(WorldsScreenTest, ReloadsOfTheTableKeepItsScrollPosition)
+{
+    signIn();
+    createWorld(QStringLiteral("Castle (Default)"));
+    showWorlds();
+    const struct
+    {
+        const char *what;
+        std::function<void()> reload;
+    } reloads[] = {
+        {"sort change", [&] { screen->sortSegmentChange(1); }},
+        {"rebuild, then the catalogue reply", [&] {
+             screen->reloadWorlds(); // a rating, rename, clone or delete
+             waitForCatalogue();
+         }},
+    };
+    for (const auto &[what, reload] : reloads) {
+        SCOPED_TRACE(what);
+        scrollBar()->setValue(scrollBar()->maximum() - 10);
+        const int scroll = scrollBar()->value();
+        ASSERT_GT(scroll, 0);
+        reload();
+        settle();
+        EXPECT_EQ(scrollBar()->value(), scroll);
+    }
+}
+
+TEST_F(WorldsScreenTest, PreviewsAreAskedForRowsInReachOnceWhileUnderWay)
+{
+    signIn();
+    holdImageRequests = true;
+    showWorlds({390, 420}); // about two rows of the catalogue on screen
+    settle();
+    const QStringList firstAsked = imagesAskedFor();
+    EXPECT_FALSE(firstAsked.isEmpty());
+    EXPECT_LT(firstAsked.size(), screen->numberOfRows(1));
+    EXPECT_FALSE(firstAsked.contains(QStringLiteral("5 - Skyline City"))) << "the last row";
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> step;
+    } steps[] = {
+        {"sort change", [&] { screen->sortSegmentChange(2); }},
+        {"rebuild", [&] {
+             screen->reloadWorlds();
+             waitForCatalogue();
+         }},
+        {"scroll to the end", [&] { scrollBar()->setValue(scrollBar()->maximum()); }},
+    };
+    for (const auto &[what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        settle();
+        QStringList asked = imagesAskedFor();
+        EXPECT_EQ(asked.removeDuplicates(), 0) << qPrintable(imagesAskedFor().join(", "));
+    }
+    EXPECT_GT(imagesAskedFor().size(), firstAsked.size()) << "rows that came on screen";
+
+    releaseHeldImageRequests();
+    const int last = screen->numberOfRows(1) - 1;
+    auto *lastRow = qobject_cast<CatalogueRow *>(screen->rowView(1, last));
+    ASSERT_TRUE(vq::test::waitUntil([&] { return lastRow->hasPreview(); }));
 }
 
 } // namespace

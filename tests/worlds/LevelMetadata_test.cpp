@@ -71,6 +71,26 @@ TEST_F(FixNbtTitle, SetsTheLevelNameAndKeepsEveryOtherTag)
     EXPECT_EQ(old.readAll(), foreignFile(levelShapedRoot()));
 }
 
+TEST_F(FixNbtTitle, KeepsTheBytesAfterTheRootTagAsTheyWere)
+{
+    const QByteArray trailing = bytesFromHex("00 0a 00 00 de ad be ef");
+    writeLevelDat(foreignFile(levelShapedRoot()) + trailing);
+
+    EXPECT_EQ(fixNBTTitle(documents.path(), castle), LevelNameFix::Rewritten);
+
+    const QByteArray file = readLevelDat();
+    EXPECT_EQ(file.first(4), bytesFromHex("03000000"));
+    // The length counts the whole payload, the trailing bytes included.
+    EXPECT_EQ(qFromLittleEndian<std::uint32_t>(file.constData() + 4), file.size() - 8);
+    EXPECT_TRUE(file.endsWith(trailing));
+    NbtCompound expected = levelShapedRoot();
+    expected.insert("LevelName", NbtTag(castle));
+    const auto payload = levelDat::read(file);
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->root, expected);
+    EXPECT_EQ(payload->trailing, trailing);
+}
+
 TEST_F(FixNbtTitle, LeavesTheFileAsItWasOnEveryFailure)
 {
     NbtCompound withoutName;
