@@ -324,7 +324,7 @@ void AccountSession::getFriends(Done success, Done fail)
                 return;
             }
             if (store::ConfigStore *store = self->m_host.configStore())
-                removeFormerFriendsFromHostedFriends(*store, *friends);
+                removeFormerFriendsFromHostedFriends(*store, self->app.editingConfig, *friends);
             friends->takeContacts({});
             self->app.myFriends = friends;
             self->requestContacts(*friends, success, session);

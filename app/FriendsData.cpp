@@ -46,10 +46,14 @@ void FriendsData::takeContacts(const QByteArray &contactsReply)
     m_json.insert(QLatin1String(contactsKey), contacts);
 }
 
-void removeFormerFriendsFromHostedFriends(store::ConfigStore &store, const FriendsData &friends)
+void removeFormerFriendsFromHostedFriends(store::ConfigStore &store, const store::ServerConfigurationPtr &editing,
+                                          const FriendsData &friends)
 {
     const QJsonObject current = friends.list(FriendsData::friendsKey);
-    for (const store::ServerConfigurationPtr &configuration : store.hostingConfig()) {
+    QList<store::ServerConfigurationPtr> configurations = store.hostingConfig().values();
+    if (editing)
+        configurations.append(editing);
+    for (const store::ServerConfigurationPtr &configuration : std::as_const(configurations)) {
         if (!configuration->contains(hostedFriendsKey))
             continue;
         QJsonObject hosted = configuration->value(hostedFriendsKey).toObject();

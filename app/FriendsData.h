@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ServerConfiguration.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -43,8 +45,10 @@ private:
     QJsonObject m_json;
 };
 
-// Drops from every configuration's hosted friends those who are no longer friends, then saves
+// Drops from every configuration's hosted friends, and from those of the editor's copy of the
+// configuration being edited (when there is one), those who are no longer friends, then saves
 // the store (also when nothing was dropped).
-void removeFormerFriendsFromHostedFriends(store::ConfigStore &store, const FriendsData &friends);
+void removeFormerFriendsFromHostedFriends(store::ConfigStore &store, const store::ServerConfigurationPtr &editing,
+                                          const FriendsData &friends);
 
 } // namespace vq::app

@@ -19,6 +19,7 @@
 #include <QCollator>
 #include <QDateTime>
 #include <QDir>
+#include <QScrollArea>
 #include <QSettings>
 #include <QToolButton>
 
@@ -32,23 +33,17 @@ using namespace configKeys;
 
 const QColor pickerTint(11, 211, 24);
 
-std::optional<QJsonObject> storedValues(SettingsHost &host, const QString &name)
-{
-    if (const store::ServerConfigurationPtr stored = host.configStore().configuration(name))
-        return stored->values();
-    return std::nullopt;
-}
-
-// The stored configuration of that name, or a new one that enters the store at Done. Its
-// default group is one that exists.
+// A copy of the stored configuration of that name, or a new one; either enters the store only
+// at Done, so no reload of the store takes back an edit and no save writes an unfinished one.
+// Its default group is one that exists.
 store::ServerConfigurationPtr setUpConfiguration(SettingsHost &host, QSettings &mirror,
                                                  const QString &name, const MemoryLimits &limits)
 {
-    store::ServerConfigurationPtr configuration = host.configStore().configuration(name);
-    if (!configuration)
-        configuration = std::make_shared<store::ServerConfiguration>(newConfiguration(
-            name, {!host.signedInUserId().isEmpty(), !host.hostingAddress().isEmpty(),
-                   limits.defaultLimit}));
+    const store::ServerConfigurationPtr stored = host.configStore().configuration(name);
+    const auto configuration = std::make_shared<store::ServerConfiguration>(
+        stored ? stored->values()
+               : newConfiguration(name, {!host.signedInUserId().isEmpty(), !host.hostingAddress().isEmpty(),
+                                         limits.defaultLimit}));
     if (!host.configStore().permissionsConfig().contains(
             configuration->value(defaultPermissionGroup).toString()))
         configuration->setValue(defaultPermissionGroup, QStringLiteral("0"));
@@ -66,7 +61,6 @@ ConfigurationEditor::ConfigurationEditor(SettingsHost &host, QSettings &mirror,
       m_mirror(mirror),
       m_storyboard(storyboard),
       m_limits(limits),
-      m_storedValues(storedValues(host, name)),
       m_configuration(setUpConfiguration(host, mirror, name, limits)),
       m_plugins(readPlugins()),
       m_rows(m_configuration, mirror, limits.maxLimit, m_plugins)
@@ -116,7 +110,7 @@ std::unique_ptr<platform::NavigationStack> ConfigurationEditor::makeScreen()
     cancel->setText(tr("Cancel"));
     connect(cancel, &QToolButton::clicked, this, &ConfigurationEditor::cancelSettingsBundle);
     m_settingsScreen->setLeftBarItem(cancel);
-    m_rows.setTableWidth(m_navigation->view()->width());
+    m_rows.followTableWidth(m_settingsScreen->tableView()->viewport());
     return navigation;
 }
 
@@ -147,25 +141,23 @@ std::optional<LevelChoice> ConfigurationEditor::levelChoice() const
     return LevelChoice::fromJson(m_configuration->value(level));
 }
 
+bool ConfigurationEditor::pickerOrLoaderShown() const
+{
+    return m_picker || m_loadingFriends;
+}
+
 void ConfigurationEditor::cancelSettingsBundle()
 {
-    restoreStoredValues();
+    if (pickerOrLoaderShown())
+        return;
     m_host.loadConfig();
     emit closeRequested(true);
 }
 
-// Edits land in the stored record at once, and a friends load saves the whole store while the
-// editor is open: neither the record nor the file alone still knows the values to go back to.
-void ConfigurationEditor::restoreStoredValues()
-{
-    if (!m_storedValues)
-        return;
-    m_configuration->setValues(*m_storedValues);
-    m_host.saveConfig();
-}
-
 void ConfigurationEditor::done()
 {
+    if (pickerOrLoaderShown())
+        return;
     const bool namingNewWorld = m_settingsScreen && !m_settingsScreen->hiddenKeys().contains(editorMirror::worldName);
     QJsonObject values = m_configuration->values();
     const std::optional<QString> typedWorldName =
@@ -191,7 +183,7 @@ void ConfigurationEditor::done()
         values.remove(uid);
     m_configuration->setValues(values);
 
-    m_host.configStore().insertConfiguration(values.value(name).toString(), m_configuration);
+    m_host.configStore().setConfigurationValues(values.value(name).toString(), values);
     m_host.saveConfig();
     for (const QString &path : std::as_const(m_pluginsDeletion))
         m_host.deleteDirectory(path);
@@ -278,12 +270,14 @@ void ConfigurationEditor::friendsCell_tapPress()
     if (!isSignedIn() || !m_settingsScreen)
         return;
     m_host.showLoader(m_settingsScreen);
+    m_loadingFriends = true;
     const QPointer<ConfigurationEditor> self(this);
     m_host.getFriends(
         [self] {
             platform::postToMain([self] {
                 if (!self)
                     return;
+                self->m_loadingFriends = false;
                 // The hosted-friends picker edits the configuration through the shared state.
                 if (auto picker = self->m_storyboard.create(QStringLiteral("addFriendsViewController")))
                     self->m_navigation->presentScreen(std::move(picker), false);
@@ -294,7 +288,7 @@ void ConfigurationEditor::friendsCell_tapPress()
             platform::postToMain([self] {
                 if (!self)
                     return;
-                self->restoreStoredValues();
+                self->m_loadingFriends = false;
                 self->m_host.hideLoader();
                 self->m_host.connectionError();
                 emit self->closeRequested(false);

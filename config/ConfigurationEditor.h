@@ -55,6 +55,7 @@ public:
     const QStringList &pluginsArray() const { return m_plugins; }
     PickerPanel *pickerPanel() const { return m_picker; }
 
+    // Both do nothing while a picker or the friends-loading overlay is up.
     void cancelSettingsBundle();
     void done();
 
@@ -99,14 +100,13 @@ private:
     int updateExistingWorldsList(bool newWorlds);
     void closePicker();
     QStringList readPlugins() const;
-    void restoreStoredValues();
+    bool pickerOrLoaderShown() const;
 
     SettingsHost &m_host;
     QSettings &m_mirror;
     platform::ScreenFactory &m_storyboard;
     const MemoryLimits m_limits;
-    // The configuration as stored when the editor opened; none for a new one.
-    const std::optional<QJsonObject> m_storedValues;
+    // The editor's own copy of the configuration.
     const store::ServerConfigurationPtr m_configuration;
     QStringList m_plugins;
     QStringList m_pluginsDeletion;
@@ -117,6 +117,7 @@ private:
     QPointer<platform::NavigationStack> m_navigation;
     QPointer<PickerPanel> m_picker;
     QPointer<HelpPopup> m_helpPopup;
+    bool m_loadingFriends = false;
     PickerKind m_pickerKind = PickerKind::World;
     QList<LevelChoice> m_worldEntries;
 };

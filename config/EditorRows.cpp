@@ -161,8 +161,11 @@ QString EditorRows::descriptionText() const
 
 void EditorRows::setWorldText(const QString &richText)
 {
-    if (QLabel *label = m_rowTexts.value(worldSelectKey))
+    if (QLabel *label = m_rowTexts.value(worldSelectKey)) {
+        // Told, not guessed: a name without markup would show its escapes.
+        label->setTextFormat(Qt::RichText);
         label->setText(richText);
+    }
 }
 
 void EditorRows::setGroupText(const QString &text)
@@ -215,9 +218,27 @@ void EditorRows::setPlugins(const QStringList &plugins)
         fillPlugins();
 }
 
+void EditorRows::followTableWidth(QWidget *viewport)
+{
+    if (m_tableViewport)
+        m_tableViewport->removeEventFilter(this);
+    m_tableViewport = viewport;
+    viewport->installEventFilter(this);
+    setTableWidth(viewport->width());
+}
+
+bool EditorRows::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tableViewport && event->type() == QEvent::Resize)
+        setTableWidth(m_tableViewport->width());
+    return QObject::eventFilter(watched, event);
+}
+
 void EditorRows::setTableWidth(int width)
 {
     m_tableWidth = width;
+    if (QWidget *plugins = m_cells.value(pluginsKey))
+        plugins->setFixedHeight(heightForCustomRow(pluginsKey));
 }
 
 QWidget *EditorRows::makeSlider(const QString &key, int minimum, int maximum)
@@ -282,7 +303,8 @@ QWidget *EditorRows::makePlugins()
     column->setContentsMargins(15, 0, 15, 0);
     m_pluginsTable = new QWidget(cell);
     m_pluginsTable->setObjectName(pluginsKey);
-    new QVBoxLayout(m_pluginsTable);
+    // The intro is measured at the row's width less the cell's margins: nothing more may go.
+    (new QVBoxLayout(m_pluginsTable))->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_pluginsTable);
     fillPlugins();
     return cell;

@@ -54,8 +54,12 @@ public:
     void setFriendsRow(const QString &key, const FriendsRowText &text, bool tappable);
     QString friendsRowText(const QString &key) const;
     void setPlugins(const QStringList &plugins);
-    // Used by the list width for text layout; the plugins row follows it.
-    void setTableWidth(int width);
+    // The plugins row lays its intro out at the width of the table's viewport, now and after
+    // each resize.
+    void followTableWidth(QWidget *viewport);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     // A row was made; rows are made when the screen first shows them.
@@ -72,6 +76,7 @@ private:
     QWidget *makePlugins();
     void fillPlugins();
     int pluginsIntroHeight() const;
+    void setTableWidth(int width);
 
     store::ServerConfigurationPtr m_configuration;
     const QSettings &m_mirror;
@@ -85,6 +90,7 @@ private:
     QHash<QString, QPointer<QLabel>> m_rowTexts;
     QPointer<QPlainTextEdit> m_description;
     QPointer<QWidget> m_pluginsTable;
+    QPointer<QWidget> m_tableViewport;
 };
 
 // The intro of the plugins table, in rich text.

@@ -63,6 +63,7 @@ void PickerPanel::setRows(const QStringList &richTextRows, int selectedRow)
     for (const QString &row : richTextRows) {
         auto *item = new QListWidgetItem(m_list);
         auto *label = new QLabel(row);
+        label->setTextFormat(Qt::RichText);
         label->setAlignment(Qt::AlignCenter);
         QFont font = label->font();
         font.setPointSize(13);

@@ -33,7 +33,8 @@ public:
     // The account's public hosting address; empty while it has none.
     virtual QString hostingAddress() = 0;
 
-    // The configuration the server starts with, and the one being edited (shared records).
+    // The configuration the server starts with (a stored record), and the one being edited (the
+    // editor's own copy, or the stored record whose plugins are being edited).
     virtual store::ServerConfigurationPtr selectedConfig() = 0;
     virtual void setSelectedConfig(store::ServerConfigurationPtr configuration) = 0;
     virtual void setEditingConfig(store::ServerConfigurationPtr configuration) = 0;

@@ -58,6 +58,14 @@ qint64 integerValue(const QJsonValue &value)
     return value.toInteger(qint64(std::clamp(value.toDouble(), -limit, limit)));
 }
 
+// `base` with every key of `top` put over it.
+QJsonObject overlaid(QJsonObject base, const QJsonObject &top)
+{
+    for (auto it = top.begin(); it != top.end(); ++it)
+        base.insert(it.key(), *it);
+    return base;
+}
+
 } // namespace
 
 ConfigStore::ConfigStore(QString documentsPath, QString dataFilePassword,
@@ -150,8 +158,18 @@ ServerConfigurationPtr ConfigStore::configuration(const QString &name) const
 
 void ConfigStore::insertConfiguration(const QString &name, ServerConfigurationPtr configuration)
 {
-    if (configuration)
-        m_hostingConfig.insert(name, std::move(configuration));
+    if (!configuration)
+        return;
+    m_unreadConfigurations.remove(name);
+    m_hostingConfig.insert(name, std::move(configuration));
+}
+
+void ConfigStore::setConfigurationValues(const QString &name, const QJsonObject &values)
+{
+    if (const ServerConfigurationPtr stored = configuration(name))
+        stored->setValues(values);
+    else
+        insertConfiguration(name, std::make_shared<ServerConfiguration>(values));
 }
 
 void ConfigStore::removeConfiguration(const QString &name)
@@ -161,6 +179,7 @@ void ConfigStore::removeConfiguration(const QString &name)
 
 void ConfigStore::setPermissionGroup(const QString &id, const PermissionGroup &group)
 {
+    m_unreadGroups.remove(id);
     m_permissionsConfig.insert(id, group);
 }
 
@@ -186,10 +205,13 @@ std::optional<QJsonObject> ConfigStore::readJsonObject(const char *fileName) con
 void ConfigStore::takeStore(const QJsonObject &store)
 {
     QMap<QString, ServerConfigurationPtr> hostingConfig;
+    m_unreadConfigurations = {};
     const QJsonObject configurations = store.value(hostingConfigKey).toObject();
     for (auto it = configurations.begin(); it != configurations.end(); ++it) {
-        if (!it->isObject())
+        if (!it->isObject()) {
+            m_unreadConfigurations.insert(it.key(), *it);
             continue;
+        }
         ServerConfigurationPtr record = m_hostingConfig.value(it.key());
         if (record)
             record->setValues(it->toObject());
@@ -200,10 +222,13 @@ void ConfigStore::takeStore(const QJsonObject &store)
     m_hostingConfig = std::move(hostingConfig);
 
     m_permissionsConfig.clear();
+    m_unreadGroups = {};
     const QJsonObject groups = store.value(permissionsConfigKey).toObject();
     for (auto it = groups.begin(); it != groups.end(); ++it) {
         if (it->isObject())
             m_permissionsConfig.insert(it.key(), PermissionGroup::fromJson(it->toObject()));
+        else
+            m_unreadGroups.insert(it.key(), *it);
     }
 
     m_otherStoreKeys = store;
@@ -229,8 +254,8 @@ QJsonObject ConfigStore::storeJson() const
     for (auto it = m_hostingConfig.cbegin(); it != m_hostingConfig.cend(); ++it)
         configurations.insert(it.key(), (*it)->values());
     QJsonObject store = m_otherStoreKeys;
-    store.insert(hostingConfigKey, configurations);
-    store.insert(permissionsConfigKey, permissionsJson());
+    store.insert(hostingConfigKey, overlaid(m_unreadConfigurations, configurations));
+    store.insert(permissionsConfigKey, overlaid(m_unreadGroups, permissionsJson()));
     return store;
 }
 

@@ -30,8 +30,9 @@ struct HostingListEntry
 // information ("2.bin"), both encrypted with the data-file password. Main thread only.
 //
 // Each configuration is one shared record: a reload refills the records of configurations that
-// are still stored under the same name, so whoever holds one (the selected configuration, the
-// one in the editor) sees the stored values again.
+// are still stored under the same name, so whoever holds one (the selected configuration) sees
+// the stored values again. The configuration editor works on a copy of its own, which no reload
+// touches and no save writes, until its Done stores it.
 class ConfigStore : public QObject
 {
     Q_OBJECT
@@ -55,7 +56,8 @@ public:
     // first successful load, so an unread file is never replaced by an empty store.
     void saveConfig();
     void syncConfigArrays();
-    // The groups as compact JSON text.
+    // The groups as compact JSON text; entries that are not groups stay out of what the program
+    // is given.
     QString getJSONPermissions() const;
 
     // The text of a core update just downloaded; announced by the next successful load, once.
@@ -69,6 +71,9 @@ public:
     const QMap<QString, ServerConfigurationPtr> &hostingConfig() const { return m_hostingConfig; }
     ServerConfigurationPtr configuration(const QString &name) const;
     void insertConfiguration(const QString &name, ServerConfigurationPtr configuration); // non-null
+    // Stores the values under the name: into the record held there, so its holders see them, or
+    // into a new record.
+    void setConfigurationValues(const QString &name, const QJsonObject &values);
     void removeConfiguration(const QString &name);
 
     // "permissionsConfig": group id to group; "0" is the default group.
@@ -111,7 +116,11 @@ private:
     CoreInfo m_coreInfo;
     QMap<QString, ServerConfigurationPtr> m_hostingConfig;
     QMap<QString, PermissionGroup> m_permissionsConfig;
-    QJsonObject m_otherStoreKeys; // kept as found, so nothing of the file is lost on save
+    // Kept as found, so nothing of the file is lost on save: keys beside the two maps, and the
+    // entries of the two maps that are not objects.
+    QJsonObject m_otherStoreKeys;
+    QJsonObject m_unreadConfigurations;
+    QJsonObject m_unreadGroups;
     std::optional<QMap<QString, PermissionGroup>> m_oldPermissions;
     QList<HostingListEntry> m_hostingConfigArray;
     QStringList m_permissionsConfigArray;

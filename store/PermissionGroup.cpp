@@ -26,12 +26,18 @@ QString trimBlanksAndTabs(const QString &text)
 PermissionGroup PermissionGroup::fromJson(const QJsonObject &object)
 {
     return {object.value(nameKey).toString(), object.value(permsKey).toString(),
-            object.value(optionsKey).toString()};
+            object.value(optionsKey).toString(), object};
 }
 
 QJsonObject PermissionGroup::toJson() const
 {
-    return {{nameKey, name}, {permsKey, perms}, {optionsKey, options}};
+    QJsonObject json = readJson;
+    // An empty name stands for a "name" that was missing or not a text: it stays as it was.
+    if (!name.isEmpty() || json.value(nameKey).isString())
+        json.insert(nameKey, name);
+    json.insert(permsKey, perms);
+    json.insert(optionsKey, options);
+    return json;
 }
 
 QStringList splitNameList(const QString &list)

@@ -13,11 +13,18 @@ struct PermissionGroup
     QString name;
     QString perms;
     QString options;
+    // The group as it was read. A later version of the app or another tool may have written keys
+    // this one does not know, or no text under "name": they are written back as they were.
+    QJsonObject readJson = {};
 
     static PermissionGroup fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 
-    friend bool operator==(const PermissionGroup &, const PermissionGroup &) = default;
+    // Groups are equal when they are written alike.
+    friend bool operator==(const PermissionGroup &a, const PermissionGroup &b)
+    {
+        return a.toJson() == b.toJson();
+    }
 };
 
 // The name-list form: every name with one blank before and one after, so that neighbours stand

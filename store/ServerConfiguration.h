@@ -10,8 +10,8 @@ namespace vq::store {
 
 // One server configuration as stored: keys beginning with "_" belong to the app, every other
 // key is a server property. Values keep their JSON type, so the number 1 and the text "1" stay
-// apart. The store and every screen share one record per configuration, so an edit made through
-// any holder is seen by all of them.
+// apart. The store and the screens that list or start configurations share one record per
+// configuration, so a change made through any holder is seen by all of them.
 class ServerConfiguration
 {
 public:

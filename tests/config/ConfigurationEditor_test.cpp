@@ -9,6 +9,7 @@
 #include "standin/settings/MakerSettingsWriter.h"
 #include "tests/config/ScreenFixture.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -51,7 +52,15 @@ protected:
         editor.picker_doneClick();
         settle();
     }
+
+    void clickCancel() { qobject_cast<QToolButton *>(screen().leftBarItem())->click(); }
 };
+
+// The text a label shows, as the accessibility layer reads it.
+QString shownText(QLabel *label)
+{
+    return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+}
 
 } // namespace
 
@@ -123,7 +132,7 @@ TEST_F(EditorTest, CancelRestoresTheStoredValuesAndKeepsMarkedPlugins)
     EXPECT_FALSE(screen().value("spawn-protection-enabled").toBool());
 
     editor.rows().slider("max-players")->setValue(33);
-    EXPECT_EQ(host.configStore().configuration("Abc")->value("max-players"), 33) << "edits land at once";
+    EXPECT_EQ(host.configStore().configuration("Abc")->value("max-players"), 10) << "edits wait for Done";
     editor.deletePluginCellClick(0);
     answer("Delete Plugin?", QString(), 1);
     EXPECT_EQ(editor.pluginsArray(), QStringList{"b.phar"});
@@ -214,7 +223,7 @@ TEST_F(EditorTest, AFailedFriendsLoadClosesTheEditorWithoutSaving)
     EXPECT_FALSE(host.configStore().configuration("Abc"));
 }
 
-TEST_F(EditorTest, CancelOrAFailedFriendsLoadUndoEditsThatAFriendsLoadSaved)
+TEST_F(EditorTest, AFriendsLoadSavesNoEditAndCancelOrAFailedFriendsLoadKeepTheStoredValues)
 {
     host.userId = "u1";
     for (const bool cancel : {true, false}) {
@@ -225,7 +234,9 @@ TEST_F(EditorTest, CancelOrAFailedFriendsLoadUndoEditsThatAFriendsLoadSaved)
         editor.friendsCell_tapPress();
         settle();
         host.loadConfig();
-        ASSERT_EQ(host.configStore().configuration("Abc")->value("max-players"), 33) << "the load saved the edit";
+        ASSERT_EQ(host.configStore().configuration("Abc")->value("max-players"), 10)
+            << "the load's save wrote no unfinished edit";
+        ASSERT_EQ(editor.configuration()->value("max-players"), 33) << "and the reload took none back";
 
         if (cancel) {
             editor.cancelSettingsBundle();
@@ -318,4 +329,115 @@ TEST(SampleAddressBook, TheSettingsGeneratorWritesOneAndKeepsAnOwnersOwn)
     own.close();
     ASSERT_FALSE(vq::standin::MakerSettingsWriter::write(folder.filePath("maker.ini"), values));
     EXPECT_EQ(vq::platform::readVCardFile(addressBook)->size(), 1);
+}
+
+TEST_F(EditorTest, DoneSavesWhatTheEditorShowsWhateverReloadsCameMeanwhile)
+{
+    host.userId = "u1";
+    QDir().mkpath(host.documentFile("RUN/worlds/Old (Flat)"));
+    const auto stored = host.addConfiguration(
+        "Abc", {{"_ts", "1"}, {"_config_directory", "Config_1"}, {"max-players", 10}, {"server-name", "Before"},
+                {"_hosting_modes_Internet", 1}, {"_hostedFriends", QJsonObject()}, {"level-name", "Old (Flat)"},
+                {"_level", LevelChoice{"Old (Flat)", LevelChoice::existing}.toJson()}});
+    host.selected = stored;
+    ConfigurationEditor &editor = open("Abc");
+    editor.rows().slider("max-players")->setValue(33);
+    screen().setValue("server-name", "After");
+    // As the hosted-friends picker edits it, through the shared state.
+    host.editing->setValue("_hostedFriends", QJsonObject{{"p2", QJsonObject{{"playerId", "p2"}}}});
+    pickWorld(editor, 0, "Default");
+    screen().setValue("world-name", "Fresh");
+
+    for (int reload = 0; reload < 2; ++reload) { // each reconnect's answer reloads the store
+        host.loadConfig();
+        ASSERT_EQ(stored->value("max-players"), 10) << "no reload writes an unfinished edit";
+    }
+    EXPECT_EQ(editor.rows().slider("max-players")->value(), 33);
+    editor.done();
+    settle();
+    ASSERT_FALSE(list.editor());
+
+    host.loadConfig();
+    ASSERT_EQ(host.configStore().configuration("Abc"), stored) << "the record the selection holds";
+    EXPECT_EQ(host.selected, stored);
+    EXPECT_EQ(stored->value("max-players"), 33);
+    EXPECT_EQ(stored->value("server-name"), "After");
+    EXPECT_EQ(stored->value("_hostedFriends").toObject().keys(), QStringList{"p2"});
+    EXPECT_EQ(stored->value("level-name"), "Fresh (Default)");
+    EXPECT_EQ(LevelChoice::fromJson(stored->value("_level")), (LevelChoice{"Fresh (Default)", LevelChoice::existing}));
+    EXPECT_TRUE(QFileInfo(host.documentFile("RUN/worlds/Fresh (Default)")).isDir());
+}
+
+TEST_F(EditorTest, CancelAndDoneDoNothingWhileAPickerOrTheFriendsLoaderIsUp)
+{
+    host.userId = "u1";
+    host.holdFriendsLoad = true;
+    struct Cover
+    {
+        const char *what;
+        std::function<void(ConfigurationEditor &)> show;
+        std::function<void(ConfigurationEditor &)> close;
+    };
+    const auto pickerDone = [](ConfigurationEditor &editor) { editor.pickerPanel()->doneButton()->click(); };
+    const Cover covers[] = {
+        {"world picker", [](ConfigurationEditor &editor) { editor.world_select_Cell_tapPress(); }, pickerDone},
+        {"group picker", [](ConfigurationEditor &editor) { editor.default_permission_group_tapPress(); }, pickerDone},
+        {"friends loader", [](ConfigurationEditor &editor) { editor.friendsCell_tapPress(); },
+         [this](ConfigurationEditor &) { host.heldFriendsLoad(); }},
+    };
+    for (const Cover &cover : covers) {
+        ConfigurationEditor &editor = open("Abc");
+        cover.show(editor);
+        settle();
+        clickCancel();
+        screen().finish();
+        settle();
+        ASSERT_TRUE(list.editor()) << cover.what;
+        EXPECT_TRUE(host.alerts.isEmpty()) << cover.what << ": Done checked nothing";
+
+        cover.close(editor);
+        settle();
+        clickCancel();
+        settle();
+        EXPECT_FALSE(list.editor()) << cover.what;
+    }
+}
+
+TEST_F(EditorTest, WorldNamesShowAsWrittenInTheWorldRowAndTheExistingList)
+{
+    const QStringList names = {"Tom & Jerry (Flat)", "a<b (Default)", "x &amp; <b>y (Flat)"};
+    for (const QString &name : names)
+        QDir().mkpath(host.documentFile("RUN/worlds/" + name));
+    ConfigurationEditor &editor = open("Abc");
+    for (const QString &name : names) {
+        pickWorld(editor, 1, name);
+        QList<QLabel *> labels = screen().rowView("world-select")->findChildren<QLabel *>();
+        labels.removeIf([](QLabel *label) { return label->objectName() == "disclosure"; });
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(shownText(labels.first()), name);
+    }
+    editor.world_select_Cell_tapPress();
+    QStringList listed;
+    for (QLabel *row : editor.pickerPanel()->findChildren<QLabel *>())
+        listed.append(shownText(row));
+    for (const QString &name : names)
+        EXPECT_TRUE(listed.contains(name)) << qPrintable(name) << " in " << qPrintable(listed.join(" | "));
+}
+
+TEST_F(EditorTest, ThePluginsIntroTakesTheHeightOfItsTextAtTheEditorsWidth)
+{
+    host.addConfiguration("Abc", {{"_ts", "1"}, {"_config_directory", "Config_1"}});
+    host.writeDocument("Config_1/plugins/a.phar", "a");
+    list.view()->show();
+    open("Abc");
+    for (const int width : {320, 390, 768, 320}) {
+        list.view()->resize(width, 800);
+        settle();
+        QWidget *row = screen().rowView("_plugins");
+        ASSERT_TRUE(row);
+        auto *intro = row->findChild<QLabel *>();
+        ASSERT_TRUE(intro);
+        const int textHeight = intro->heightForWidth(intro->width());
+        EXPECT_GE(intro->height(), textHeight) << "cut at " << width;
+    }
 }

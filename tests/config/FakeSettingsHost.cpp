@@ -52,7 +52,10 @@ void FakeSettingsHost::getFriends(std::function<void()> success, std::function<v
         return;
     }
     m_store.saveConfig(); // as the account's friends load does, whatever an editor holds
-    success();
+    if (holdFriendsLoad)
+        heldFriendsLoad = std::move(success);
+    else
+        success();
 }
 
 bool FakeSettingsHost::copyDirectory(const QString &from, const QString &to)

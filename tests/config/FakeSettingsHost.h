@@ -62,6 +62,9 @@ public:
     bool loaderShown = false;
     int connectionErrors = 0;
     bool friendsLoadSucceeds = true;
+    // While set, a friends load waits: its success handler is kept here.
+    bool holdFriendsLoad = false;
+    std::function<void()> heldFriendsLoad;
     QString vCardFile;
     QString pluginIndex = QStringLiteral("https://plugins.example/list");
 

@@ -75,10 +75,12 @@ TEST(FriendsData, HostedFriendsWhoAreNoLongerFriendsAreDroppedAndTheStoreSaved)
     vq::store::ConfigStore store(documents.path(), password, [] { return QString(); });
     ASSERT_TRUE(store.loadConfig());
 
-    vq::app::removeFormerFriendsFromHostedFriends(store, friendsWith({"111"}));
+    const auto editorsCopy = std::make_shared<vq::store::ServerConfiguration>(QJsonObject{{"_hostedFriends", hosted}});
+    vq::app::removeFormerFriendsFromHostedFriends(store, editorsCopy, friendsWith({"111"}));
 
     const QJsonObject kept{{"111", QJsonObject{{"playerId", "111"}}}};
     EXPECT_EQ(store.configuration("Mine")->value("_hostedFriends").toObject(), kept);
+    EXPECT_EQ(editorsCopy->value("_hostedFriends").toObject(), kept);
     EXPECT_FALSE(store.configuration("Plain")->contains("_hostedFriends"));
     vq::store::ConfigStore reloaded(documents.path(), password, [] { return QString(); });
     ASSERT_TRUE(reloaded.loadConfig());

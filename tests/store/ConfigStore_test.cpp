@@ -360,6 +360,47 @@ TEST_F(ConfigStoreTest, KeepsStoredValuesWithTheirJsonTypes)
     EXPECT_TRUE(stored.contains(R"("laterKey":[1,"x"])"));
 }
 
+TEST_F(ConfigStoreTest, EntriesItCannotReadIntoTypesSurviveALoadAndASave)
+{
+    writeCoreInfo(helpAndList);
+    const QJsonObject configurations{{"c", QJsonObject{{"gamemode", 0}}}, {"later", "a text"}, {"listed", QJsonArray{1}}};
+    const QJsonObject groups{
+        {"0", QJsonObject{{"name", "default"}, {"perms", " help "}, {"options", ""}, {"colour", "red"},
+                          {"limits", QJsonObject{{"tp", 3}}}}},
+        {"5", QJsonObject{{"perms", " list "}, {"options", ""}}},
+        {"6", QJsonObject{{"name", 6}, {"perms", ""}, {"options", ""}}},
+        {"7", 7},
+        {"8", QJsonValue::Null}};
+    writeStore(configurations, groups);
+    ASSERT_TRUE(store.loadConfig()); // loads and saves
+    ConfigStore reread(documents.path(), password, [] { return QString(); });
+    ASSERT_TRUE(reread.loadConfig());
+    reread.saveConfig();
+
+    const QJsonObject stored = QJsonDocument::fromJson(storedPlaintext()).object();
+    EXPECT_EQ(stored.value("hostingConfig").toObject(), configurations);
+    EXPECT_EQ(stored.value("permissionsConfig").toObject(), groups);
+    EXPECT_EQ(reread.permissionsConfigArray(), (QStringList{"0", "5", "6"})) << "only groups are listed";
+    const QJsonObject sent = QJsonDocument::fromJson(reread.getJSONPermissions().toUtf8()).object();
+    EXPECT_EQ(sent.keys(), (QStringList{"0", "5", "6"})) << "the program is given groups only";
+    EXPECT_EQ(sent.value("0").toObject().value("colour"), "red");
+
+    // An edited group keeps its unknown keys; a stored entry of a name now used gives way.
+    PermissionGroup renamed = reread.permissionsConfig().value("0");
+    renamed.name = "everyone";
+    reread.setPermissionGroup("0", renamed);
+    reread.setPermissionGroup("7", {"seven", "", ""});
+    reread.insertConfiguration("later", std::make_shared<ServerConfiguration>(QJsonObject{{"_name", "later"}}));
+    reread.saveConfig();
+    const QJsonObject saved = QJsonDocument::fromJson(storedPlaintext()).object();
+    EXPECT_EQ(saved.value("permissionsConfig").toObject().value("0").toObject(),
+              (QJsonObject{{"name", "everyone"}, {"perms", " help "}, {"options", ""}, {"colour", "red"},
+                           {"limits", QJsonObject{{"tp", 3}}}}));
+    EXPECT_EQ(saved.value("permissionsConfig").toObject().value("7").toObject().value("name"), "seven");
+    EXPECT_EQ(saved.value("hostingConfig").toObject().value("later"), (QJsonObject{{"_name", "later"}}));
+    EXPECT_EQ(saved.value("hostingConfig").toObject().value("listed"), QJsonArray{1});
+}
+
 TEST_F(ConfigStoreTest, HoldersShareOneRecordThatAReloadRefillsByName)
 {
     writeCoreInfo(helpAndList);
