@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using vq::online::ManageFriendsViewController;
@@ -92,6 +93,32 @@ TEST_F(FriendsRoad, AContactWithoutTheAppIsInvitedByEmailIntoTheOutbox)
     const QString message = QString::fromUtf8(mail.readAll());
     EXPECT_TRUE(message.startsWith(QStringLiteral("From: \"Ada Lovelace\" <ada@example.com>\r\n")));
     EXPECT_TRUE(message.contains(QStringLiteral("\r\nTo: Grace <grace@one.example>,Grace <grace@two.example>\r\n")));
+}
+
+TEST_F(FriendsRoad, AnInvitationUnderWayWhenTheOwnerTapsBackStillReportsItsOutcome)
+{
+    m_provider.setVisibleContacts(owner, {{"8", "Grace", ""}});
+    m_provider.setEmailAddresses(QStringLiteral("8"), {"grace@one.example"});
+    launch();
+    ASSERT_TRUE(signInWithNickname(QStringLiteral("ada_l")));
+    m_controller->showManageFriends();
+    QPointer<ManageFriendsViewController> screen = waitForFriendsScreen(ManageFriendsViewController::Tab::Friends);
+    ASSERT_TRUE(screen);
+    m_accounts.addHandler(QStringLiteral("sendmail_VQ"), [&](const vq::standin::AccountService::Call &) {
+        screen->backClick(); // while the mail is being sent
+        waitUntil([&] { return !screen; });
+        return vq::standin::Answer::ok(QString());
+    });
+
+    screen->tableViewWillSelectRow(2, 0);
+    Alert *invite = waitForAlert(QStringLiteral("Invite Google+ user"));
+    ASSERT_TRUE(invite);
+    invite->clickButton(1);
+    Alert *sent = waitForAlert(QStringLiteral("Request Sent"));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->message(), QStringLiteral("'Grace' does not currently have Vesk Varnoquill installed so was sent "
+                                              "an email to download it and join you!"));
+    EXPECT_FALSE(m_app->refToManageFriends);
 }
 
 TEST_F(FriendsRoad, AddingByNicknameSendsARequestTheOtherAccountSees)
