@@ -24,13 +24,6 @@ constexpr int contactsTimeoutMs = 10'000;
 const QString signInErrorMessage = QStringLiteral("Sorry, there was an error signing in.");
 const QString nicknameRules = QStringLiteral("Allowed: letters, numbers and _\nLength: 3-16 characters:");
 
-// The error numbers shown for a failed account request: the URL loading system's "unknown"
-// for transport failures and the JSON reader's "corrupt data" for replies it cannot read.
-long apiErrorCode(const store::ApiError &error)
-{
-    return error.kind == store::ApiError::Kind::Parse ? 3840 : -1;
-}
-
 } // namespace
 
 AccountSession::AccountSession(AppDelegate &appDelegate, AccountSessionHost &host,
@@ -217,10 +210,10 @@ void AccountSession::onSetNick(const QString &nickname, int promptTag, const QSt
     if (error) {
         silentSignOut();
         if (change) {
-            m_host.showAlert(QStringLiteral("Error: (SRV NC %1)").arg(apiErrorCode(*error)),
+            m_host.showAlert(QStringLiteral("Error: (SRV NC %1)").arg(error->code),
                              QStringLiteral("Sorry, nickname change failed."));
         } else {
-            m_host.showAlert(QStringLiteral("Error: (SRV SN %1)").arg(apiErrorCode(*error)),
+            m_host.showAlert(QStringLiteral("Error: (SRV SN %1)").arg(error->code),
                              signInErrorMessage);
         }
         return;
@@ -313,7 +306,7 @@ void AccountSession::getFriends(Done success, Done fail)
         QStringLiteral("get_friends"),
         QVariantMap{{QStringLiteral("playerId"), app.localPlayer->userId},
                     {QStringLiteral("friendIds"), QStringLiteral("[]")}},
-        [self, session = m_session, success = std::move(success), fail = std::move(fail)](
+        [self, session = m_session, load = ++m_friendsLoads, success = std::move(success), fail = std::move(fail)](
             const QString &data, const QByteArray &, const std::optional<store::ApiError> &error) {
             if (!self || !self->isCurrentSession(session))
                 return;
@@ -323,15 +316,19 @@ void AccountSession::getFriends(Done success, Done fail)
                     fail();
                 return;
             }
+            if (self->isSupersededLoad(load)) {
+                success();
+                return;
+            }
             if (store::ConfigStore *store = self->m_host.configStore())
                 removeFormerFriendsFromHostedFriends(*store, self->app.editingConfig, *friends);
             friends->takeContacts({});
-            self->app.myFriends = friends;
-            self->requestContacts(*friends, success, session);
+            self->showFriends(load, *friends);
+            self->requestContacts(std::move(*friends), success, session, load);
         });
 }
 
-void AccountSession::requestContacts(FriendsData friends, Done success, quint64 session)
+void AccountSession::requestContacts(FriendsData friends, Done success, quint64 session, quint64 load)
 {
     QUrl url(QStringLiteral("https://") + m_contactsServiceHost
              + QStringLiteral("/plus/v1/people/me/people/visible"));
@@ -341,15 +338,26 @@ void AccountSession::requestContacts(FriendsData friends, Done success, quint64 
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = m_network->get(request);
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, session, friends = std::move(friends), success = std::move(success)]() mutable {
+            [this, reply, session, load, friends = std::move(friends), success = std::move(success)]() mutable {
                 if (!isCurrentSession(session))
                     return;
-                if (reply->error() == QNetworkReply::NoError) {
+                if (reply->error() == QNetworkReply::NoError && !isSupersededLoad(load)) {
                     friends.takeContacts(reply->readAll());
-                    app.myFriends = friends;
+                    showFriends(load, std::move(friends));
                 }
                 success();
             });
+}
+
+bool AccountSession::isSupersededLoad(quint64 load) const
+{
+    return load < m_friendsLoadShown;
+}
+
+void AccountSession::showFriends(quint64 load, FriendsData friends)
+{
+    m_friendsLoadShown = load;
+    app.myFriends = std::move(friends);
 }
 
 bool AccountSession::isCurrentSession(quint64 session) const

@@ -96,7 +96,11 @@ private:
     void onSetNick(const QString &nickname, int promptTag, const QString &data,
                    const std::optional<store::ApiError> &error);
     void onDirectAddress(const QString &data, const std::optional<store::ApiError> &error);
-    void requestContacts(FriendsData friends, Done success, quint64 session);
+    void requestContacts(FriendsData friends, Done success, quint64 session, quint64 load);
+    // Of overlapping friends loads the latest stands: a load whose lists arrive after those of
+    // a later load keeps them to itself.
+    bool isSupersededLoad(quint64 load) const;
+    void showFriends(quint64 load, FriendsData friends);
     // Whether a reply to a request sent in that session may still act: no sign-out came since.
     bool isCurrentSession(quint64 session) const;
     void signedIn();
@@ -111,6 +115,8 @@ private:
     QString m_contactsServiceHost;
     QNetworkAccessManager *m_network;
     quint64 m_session = 0; // counts the sign-outs
+    quint64 m_friendsLoads = 0; // counts the friends loads started
+    quint64 m_friendsLoadShown = 0; // the load whose lists are the shared friends data
 };
 
 } // namespace vq::app

@@ -6,6 +6,8 @@
 #include "platform/MainThread.h"
 #include "platform/RemoteNotifications.h"
 
+#include <utility>
+
 namespace vq::app {
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
@@ -49,6 +51,10 @@ void AppDelegate::attachRemoteNotifications(platform::RemoteNotifications &notif
                             self->refToTab->handlePushPayload(payload);
                     });
                 };
+                // The push connection can come after sign-in has finished: then no sign-in
+                // would run the handler.
+                if (isSignedIn)
+                    std::exchange(remoteBlock, nullptr)();
             });
     connect(&notifications, &RemoteNotifications::applicationIconBadgeNumberChanged, this, [this](int number) {
         if (window)

@@ -75,7 +75,8 @@ public:
     // Forwards the life cycle's events from now on.
     void attachLifecycle(platform::ApplicationLifecycle &lifecycle);
     // Receives the remote notifications from now on: the token and the payloads go to the central
-    // controller while it exists; a launch payload waits in remoteBlock for sign-in.
+    // controller while it exists; a launch payload is handled at once while signed in and
+    // otherwise waits in remoteBlock for sign-in.
     void attachRemoteNotifications(platform::RemoteNotifications &notifications);
 
     bool applicationDidFinishLaunching();

@@ -4,6 +4,7 @@
 #include "app/tabViewController.h"
 #include "config/ConfigurationEditor.h"
 #include "config/SettingsViewController.h"
+#include "online/EmailInvitation.h"
 #include "platform/SignInClient.h"
 
 namespace vq::app {
@@ -51,6 +52,11 @@ QString FriendsServices::peopleServiceHost()
 QString FriendsServices::accessToken()
 {
     return app.refToTab ? app.refToTab->signInClient().accessToken() : QString();
+}
+
+void FriendsServices::inviteByEmail(const online::FriendRecord &contact)
+{
+    online::EmailInvitation::start(*this, contact, &app);
 }
 
 void FriendsServices::showAlert(const QString &title, const QString &message)

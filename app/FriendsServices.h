@@ -23,6 +23,7 @@ public:
                            store::AccountApiClient::Completion completion) override;
     QString peopleServiceHost() override;
     QString accessToken() override;
+    void inviteByEmail(const online::FriendRecord &contact) override;
     void showAlert(const QString &title, const QString &message) override;
     void connectionError() override;
     void showLoader(platform::Screen *over) override;

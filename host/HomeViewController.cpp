@@ -281,6 +281,7 @@ void HomeViewController::updateSignInButton()
 {
     if (!m_signInButton)
         return;
+    removeBadge();
     if (!m_host.isSignedIn()) {
         m_signInButton->setIcon(QPixmap::fromImage(loginIcon()));
         m_signInButton->setText(QStringLiteral(" Sign In"));
@@ -294,11 +295,6 @@ void HomeViewController::updateSignInButton()
         buildAvatar();
     else
         m_signInButton->setIcon(avatar);
-    if (QLabel *badge = m_host.profileBadge()) {
-        m_host.setProfileBadge(nullptr);
-        delete badge;
-        m_signInButton->setMinimumWidth(0);
-    }
     m_signInButton->adjustSize();
     m_host.getFriends(
         [self = QPointer(this)] {
@@ -343,8 +339,20 @@ void HomeViewController::showAvatar(const QImage &picture)
     }
 }
 
+void HomeViewController::removeBadge()
+{
+    if (QLabel *badge = m_host.profileBadge()) {
+        m_host.setProfileBadge(nullptr);
+        delete badge;
+    }
+    if (m_signInButton)
+        m_signInButton->setMinimumWidth(0);
+}
+
 void HomeViewController::showBadge(int receivedRequests)
 {
+    // Of overlapping loads, each answer replaces the badge: the last one shows the latest count.
+    removeBadge();
     if (!m_signInButton || receivedRequests < 1)
         return;
     auto *badge = new QLabel(QString::number(receivedRequests), m_signInButton);

@@ -59,6 +59,7 @@ private:
     void buildAvatar();
     void showAvatar(const QImage &picture);
     void showBadge(int receivedRequests);
+    void removeBadge();
 
     HomeHost &m_host;
     QPointer<QWidget> m_content;

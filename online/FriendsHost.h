@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/FriendRecords.h"
 #include "store/AccountApiClient.h"
 
 #include <QJsonObject>
@@ -34,6 +35,8 @@ public:
     // The people service of the sign-in provider and the sign-in's current access token.
     virtual QString peopleServiceHost() = 0;
     virtual QString accessToken() = 0;
+    // Invites a provider contact by e-mail; the invitation outlives the screen that asked for it.
+    virtual void inviteByEmail(const FriendRecord &contact) = 0;
 
     virtual void showAlert(const QString &title, const QString &message) = 0;
     virtual void connectionError() = 0;

@@ -26,6 +26,7 @@ constexpr int headerHeight = 30;
 constexpr int textInset = 30;
 constexpr int textPadding = 40;
 constexpr int avatarTimeoutMs = 10'000;
+constexpr qint64 avatarByteCap = 1 << 20;
 
 // "delete": a red disc with a white bar.
 QPixmap deleteImage()
@@ -228,12 +229,24 @@ QWidget *FriendsTable::rowWidget(const IndexPath &path) const
     return tableRow < 0 ? nullptr : m_table->cellWidget(tableRow, 0);
 }
 
+bool isFetchableAvatarAddress(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && !address.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 void FriendsTable::fetchAvatar(const QString &url, QLabel *target)
 {
+    // Addresses come from other accounts: only the web, and only a picture's worth of bytes.
     const QUrl address(url);
-    if (address.isRelative() || !address.isValid())
+    if (!isFetchableAvatarAddress(address))
         return; // the placeholder stays
     QNetworkReply *reply = m_network->get(QNetworkRequest(address));
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > avatarByteCap || total > avatarByteCap)
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::finished, target, [reply, target] {
         QImage picture;
         if (reply->error() == QNetworkReply::NoError)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTableWidget>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -18,6 +19,8 @@ namespace vq::online {
 
 // A friend's picture as the lists show it: fitted into 40 points and rounded into a disc.
 QImage friendAvatar(const QImage &picture);
+// Whether a friend's picture address may be fetched: http and https addresses with a host.
+bool isFetchableAvatarAddress(const QUrl &address);
 
 // The table of the friends screens: an intro row, green section headers, friend rows of
 // 55 points (display name, nickname below, avatar fetched without blocking) and "None" rows.

@@ -4,22 +4,18 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace vq::online {
 
 namespace {
 
-constexpr int peopleTimeoutMs = 10'000;
 constexpr int badgeSide = 14;
 const QColor markerBlue(0, 122, 255);
 
@@ -51,14 +47,20 @@ std::unique_ptr<QTextDocument> introText(const QList<std::pair<QString, bool>> &
 ManageFriendsViewController::ManageFriendsViewController(platform::ScreenEnvironment &screenEnvironment,
                                                          QPointer<ManageFriendsViewController> &registryEntry,
                                                          FriendsHost &host, QObject *parent)
-    : platform::RegistryScreen(screenEnvironment, parent), m_host(host),
-      m_network(new QNetworkAccessManager(this))
+    : platform::RegistryScreen(screenEnvironment, parent), m_host(host), m_reloadTimeout(new QTimer(this))
 {
     registerIn(registryEntry);
     leaveOnEveryDisappearance();
     setTitle(tr("Friends"));
-    m_network->setAutoDeleteReplies(true);
-    m_network->setTransferTimeout(peopleTimeoutMs);
+    m_reloadTimeout->setSingleShot(true);
+    m_reloadTimeout->setInterval(m_requestTimeout);
+    connect(m_reloadTimeout, &QTimer::timeout, this, &ManageFriendsViewController::reloadFailed);
+}
+
+void ManageFriendsViewController::setRequestTimeout(std::chrono::milliseconds timeout)
+{
+    m_requestTimeout = timeout;
+    m_reloadTimeout->setInterval(timeout);
 }
 
 ManageFriendsViewController::~ManageFriendsViewController() = default;
@@ -208,11 +210,18 @@ void ManageFriendsViewController::refreshTable()
 {
     m_host.showLoader(this);
     m_lists.reset();
+    // Only the latest reload is answered; one the client never answers fails when the time is up.
+    const quint64 reload = ++m_reloads;
+    m_reloadTimeout->start();
     const QPointer<ManageFriendsViewController> self(this);
+    const auto isCurrent = [self, reload] {
+        return self && self->m_reloads == reload && self->m_reloadTimeout->isActive();
+    };
     m_host.getFriends(
-        [self] {
-            if (!self)
+        [self, isCurrent] {
+            if (!isCurrent())
                 return;
+            self->m_reloadTimeout->stop();
             const QJsonObject data = self->m_host.friendsData();
             const auto list = [&data](const char *key) { return sortedRecords(data.value(QLatin1String(key)).toObject()); };
             self->m_lists = Lists{list("f"), list("fri"), list("frs"), list("bl"), list("g")};
@@ -220,13 +229,19 @@ void ManageFriendsViewController::refreshTable()
             self->reloadData();
             self->m_host.hideLoader();
         },
-        [self] {
-            if (!self)
+        [self, isCurrent] {
+            if (!isCurrent())
                 return;
-            self->m_host.hideLoader();
-            self->m_host.connectionError();
-            self->dismissScreen(true);
+            self->m_reloadTimeout->stop();
+            self->reloadFailed();
         });
+}
+
+void ManageFriendsViewController::reloadFailed()
+{
+    m_host.hideLoader();
+    m_host.connectionError();
+    dismissScreen(true);
 }
 
 void ManageFriendsViewController::showBadge(int receivedRequests)
@@ -443,7 +458,7 @@ void ManageFriendsViewController::send(const QString &name, QVariantMap paramete
     // The client gives no completion to some refusals: the time-out takes the overlay down then.
     auto answered = std::make_shared<bool>(false);
     const QPointer<ManageFriendsViewController> self(this);
-    QTimer::singleShot(requestTimeoutMs, this, [self, answered] {
+    QTimer::singleShot(m_requestTimeout, this, [self, answered] {
         if (*answered)
             return;
         *answered = true;
@@ -487,62 +502,8 @@ void ManageFriendsViewController::sendWithStatus(const QString &name, QVariantMa
             || (outcome->refresh == Refresh::OnBlockedTab && m_tab == Tab::Blocked))
             refreshTable();
         if (outcome->inviteByEmail)
-            inviteByEmail(user);
+            m_host.inviteByEmail(user);
     });
-}
-
-void ManageFriendsViewController::inviteByEmail(const FriendRecord &contact)
-{
-    QUrl url(QStringLiteral("https://") + m_host.peopleServiceHost());
-    // The contact's id comes from outside: it stays one path segment.
-    url.setPath(QStringLiteral("/v1/people/") + QString::fromLatin1(QUrl::toPercentEncoding(playerIdOf(contact))),
-                QUrl::StrictMode);
-    url.setQuery(QUrlQuery{{QStringLiteral("access_token"), m_host.accessToken()}});
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/5.0"));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, contact] {
-        std::optional<QString> addresses;
-        if (reply->error() == QNetworkReply::NoError)
-            addresses = invitationAddresses(displayNameOf(contact), reply->readAll());
-        if (!addresses) {
-            m_host.showAlert(QStringLiteral("Error"),
-                             QStringLiteral("Sorry, contact information for user '%1' could not be retrieved so "
-                                            "an invite coult not be sent. This usually means the user has "
-                                            "restricted access to contact details for privacy reasons.")
-                                 .arg(displayNameOf(contact)));
-            return;
-        }
-        sendInvitationMail(contact, *addresses);
-    });
-}
-
-void ManageFriendsViewController::sendInvitationMail(const FriendRecord &contact, const QString &toEmails)
-{
-    const QPointer<ManageFriendsViewController> self(this);
-    m_host.sendServerRequest(
-        QStringLiteral("sendmail_VQ"),
-        QVariantMap{{QStringLiteral("playerId"), m_host.signedInUserId()},
-         {QStringLiteral("fromName"), m_host.profileName()},
-         {QStringLiteral("toName"), displayNameOf(contact)},
-         {QStringLiteral("fromEmail"), m_host.profileEmail()},
-         {QStringLiteral("toEmails"), toEmails}},
-        [self, name = displayNameOf(contact)](const QString &, const QByteArray &,
-                                              const std::optional<store::ApiError> &error) {
-            if (!self)
-                return;
-            if (error) {
-                self->m_host.showAlert(QStringLiteral("Error"),
-                                       QStringLiteral("Sorry, invite could not be sent at this time.  Please try "
-                                                      "again later."));
-                return;
-            }
-            self->m_host.showAlert(QStringLiteral("Request Sent"),
-                                   QStringLiteral("'%1' does not currently have Vesk Varnoquill installed so was "
-                                                  "sent an email to download it and join you!")
-                                       .arg(name));
-        });
 }
 
 } // namespace vq::online

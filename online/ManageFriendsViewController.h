@@ -5,16 +5,17 @@
 #include "platform/Alert.h"
 #include "platform/RegistryScreen.h"
 
+#include <QLabel>
 #include <QList>
 #include <QPointer>
+#include <QPushButton>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
-#include <QLabel>
-class QNetworkAccessManager;
-#include <QPushButton>
 class QTextDocument;
+class QTimer;
 class QToolButton;
 
 namespace vq::online {
@@ -38,13 +39,15 @@ public:
         ReceivedRequestTag = 6,
         InviteContactTag = 7,
     };
-    // A request the account client never answers gives up after this long.
-    static constexpr int requestTimeoutMs = 20'000;
+    // A request or reload the account client never answers gives up after this long.
+    static constexpr std::chrono::milliseconds defaultRequestTimeout{20'000};
 
     ManageFriendsViewController(platform::ScreenEnvironment &environment,
                                 QPointer<ManageFriendsViewController> &registryEntry, FriendsHost &host,
                                 QObject *parent = nullptr);
     ~ManageFriendsViewController() override;
+
+    void setRequestTimeout(std::chrono::milliseconds timeout);
 
     // Make a tab current; with `refresh`, reload the lists too.
     void friendsClick(bool refresh);
@@ -84,6 +87,8 @@ private:
     void reloadData();
     void addListSection(const QString &title, const QList<FriendRecord> *list, FriendsTable::RowKind kind);
     void showBadge(int receivedRequests);
+    // A reload that failed or timed out: the connection error, and the screen closes.
+    void reloadFailed();
     void openDialog(int tag, const QString &title, const QString &message, const QString &cancel,
                     const QStringList &others, bool withField = false);
     void openAboutUser(int tag, const FriendRecord &user, const QString &title, const QString &message);
@@ -95,8 +100,6 @@ private:
     void sendPlain(const QString &name, const FriendRecord &user);
     void sendWithStatus(const QString &name, QVariantMap parameters,
                         FriendRequestKind kind, const QString &typed, const FriendRecord &user);
-    void inviteByEmail(const FriendRecord &contact);
-    void sendInvitationMail(const FriendRecord &contact, const QString &toEmails);
 
     FriendsHost &m_host;
     Tab m_tab = Tab::None;
@@ -107,7 +110,9 @@ private:
     QPointer<QLabel> m_requestsBadge;
     QPointer<QPushButton> m_friendsButton, m_requestsButton, m_blockedButton;
     QPointer<QWidget> m_friendsBlue, m_requestsBlue, m_blockedBlue;
-    QNetworkAccessManager *m_network;
+    std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
+    QTimer *m_reloadTimeout;
+    quint64 m_reloads = 0;
 };
 
 } // namespace vq::online

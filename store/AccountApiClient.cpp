@@ -112,7 +112,7 @@ void AccountApiClient::handleReply(QNetworkReply *reply, const Completion &compl
             m_manager.clearConnectionCache();
         // The API answers errors in its body, so a status code alone is not a transport error.
         if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            transportError = ApiError{ApiError::Kind::Transport, reply->errorString()};
+            transportError = ApiError{ApiError::Kind::Transport, reply->errorString(), reply->error()};
     }
 
     const ApiReply outcome =

@@ -44,10 +44,11 @@ ApiReply ApiReply::interpret(const QByteArray &contentType, const QByteArray &bo
 
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         reply.outcome = Outcome::Deliver;
-        reply.error = ApiError{ApiError::Kind::Parse,
-                               parseError.error != QJsonParseError::NoError
-                                   ? parseError.errorString()
-                                   : QStringLiteral("The reply is not a JSON object.")};
+        // JSON of another kind than an object counts as a missing object.
+        reply.error = parseError.error != QJsonParseError::NoError
+            ? ApiError{ApiError::Kind::Parse, parseError.errorString(), parseError.error}
+            : ApiError{ApiError::Kind::Parse, QStringLiteral("The reply is not a JSON object."),
+                       QJsonParseError::MissingObject};
         return reply;
     }
     const QJsonValue status = object.value(QStringLiteral("status"));

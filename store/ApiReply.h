@@ -13,6 +13,9 @@ struct ApiError
     enum class Kind { Transport, Parse };
     Kind kind = Kind::Transport;
     QString message;
+    // The failure's own number: the network error (QNetworkReply::NetworkError) of a transport
+    // failure, the JSON reader's (QJsonParseError::ParseError) of a reply it cannot read.
+    int code = 0;
 
     friend bool operator==(const ApiError &, const ApiError &) = default;
 };

@@ -3,6 +3,8 @@
 #include "platform/MainThread.h"
 #include "platform/MakerSettings.h"
 
+#include <QJsonParseError>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QThread>
@@ -152,12 +154,19 @@ TEST_F(AccountApiClientTest, ErrorsReachTheCompletion)
     const Received notJson = call(QStringLiteral("get_worlds"));
     ASSERT_TRUE(notJson.error);
     EXPECT_EQ(notJson.error->kind, ApiError::Kind::Parse);
+    EXPECT_EQ(notJson.error->code, QJsonParseError::IllegalValue);
     EXPECT_EQ(notJson.raw, QByteArray("<html>oops</html>"));
+
+    account.service().answerNext(QStringLiteral("get_worlds"), Answer::raw("[1]", "application/json"));
+    const Received notAnObject = call(QStringLiteral("get_worlds"));
+    ASSERT_TRUE(notAnObject.error);
+    EXPECT_EQ(notAnObject.error->code, QJsonParseError::MissingObject);
 
     account.service().answerNext(QStringLiteral("get_worlds"), Answer::silence());
     const Received timedOut = call(QStringLiteral("get_worlds"));
     ASSERT_TRUE(timedOut.error);
     EXPECT_EQ(timedOut.error->kind, ApiError::Kind::Transport);
+    EXPECT_EQ(timedOut.error->code, QNetworkReply::OperationCanceledError);
 }
 
 TEST_F(AccountApiClientTest, ConnectionRefusedIsATransportError)
@@ -172,6 +181,7 @@ TEST_F(AccountApiClientTest, ConnectionRefusedIsATransportError)
     const Received received = call(QStringLiteral("ping"));
     ASSERT_TRUE(received.error);
     EXPECT_EQ(received.error->kind, ApiError::Kind::Transport);
+    EXPECT_EQ(received.error->code, QNetworkReply::ConnectionRefusedError);
 }
 
 TEST_F(AccountApiClientTest, UntrustedCertificateFailsAndIsNeverAccepted)
@@ -183,6 +193,7 @@ TEST_F(AccountApiClientTest, UntrustedCertificateFailsAndIsNeverAccepted)
     const Received received = call(QStringLiteral("ping"));
     ASSERT_TRUE(received.error);
     EXPECT_EQ(received.error->kind, ApiError::Kind::Transport);
+    EXPECT_EQ(received.error->code, QNetworkReply::SslHandshakeFailedError);
     EXPECT_TRUE(account.service().requests().isEmpty());
 }
 

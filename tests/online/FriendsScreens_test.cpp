@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -49,7 +50,10 @@ public:
     void getFriends(std::function<void()> success, std::function<void()> failure) override
     {
         ++loads;
-        (loadFails ? failure : success)();
+        if (holdLoads)
+            heldLoads.append(std::move(success));
+        else
+            (loadFails ? failure : success)();
     }
     void sendServerRequest(const QString &name, vq::store::AccountApiClient::Parameters parameters,
                            vq::store::AccountApiClient::Completion completion) override
@@ -58,6 +62,7 @@ public:
     }
     QString peopleServiceHost() override { return QStringLiteral("127.0.0.1:1"); }
     QString accessToken() override { return QStringLiteral("token"); }
+    void inviteByEmail(const FriendRecord &contact) override { invited.append(contact); }
     void showAlert(const QString &title, const QString &message) override { alerts.append(title + " / " + message); }
     void connectionError() override { ++connectionErrors; }
     void showLoader(vq::platform::Screen *) override { ++loaderShown; }
@@ -73,7 +78,11 @@ public:
 
     QJsonObject data{{"f", QJsonObject()}, {"fri", QJsonObject()}, {"frs", QJsonObject()}, {"bl", QJsonObject()}};
     bool loadFails = false;
+    // Loads that wait for the test to answer them, as one the account client never answers.
+    bool holdLoads = false;
+    QList<std::function<void()>> heldLoads;
     int loads = 0;
+    QList<FriendRecord> invited;
     QList<Sent> sent;
     QStringList alerts;
     int connectionErrors = 0;
@@ -157,6 +166,55 @@ TEST_F(FriendsScreenTest, AFailedReloadShowsTheConnectionErrorAndClosesTheScreen
     screen().friendsClick(true);
     EXPECT_EQ(m_host.connectionErrors, 1);
     EXPECT_EQ(m_host.loaderShown, m_host.loaderHidden);
+}
+
+TEST_F(FriendsScreenTest, AReloadNobodyAnswersEndsAsAFailedOneAfterTheRequestTimeOut)
+{
+    constexpr std::chrono::milliseconds timeout{50};
+    m_host.holdLoads = true;
+    m_host.data["f"] = records({"Bob"});
+    screen().setRequestTimeout(timeout);
+    screen().friendsClick(true);
+    EXPECT_EQ(m_host.connectionErrors, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_host.connectionErrors == 1; }, 5'000));
+    EXPECT_EQ(m_host.loaderShown, m_host.loaderHidden) << "the overlay goes, Back with it";
+
+    m_host.heldLoads.first()();
+    EXPECT_EQ(m_host.loaderHidden, m_host.loaderShown) << "a late answer changes nothing";
+    EXPECT_FALSE(screen().table()->widget()->findChild<QWidget *>("friendRow"));
+}
+
+TEST_F(FriendsScreenTest, OfTwoReloadsInFlightTheLaterOneStandsAndNeitherTimesOutAfterIt)
+{
+    constexpr std::chrono::milliseconds timeout{50};
+    m_host.holdLoads = true;
+    screen().setRequestTimeout(timeout);
+    m_host.data["fri"] = records({"a"});
+    screen().requestsClick(true);
+    screen().requestsClick(true);
+    m_host.data["fri"] = records({"a", "b"});
+    m_host.heldLoads.last()();
+    ASSERT_TRUE(screen().requestsBadge());
+    EXPECT_EQ(screen().requestsBadge()->text(), QStringLiteral("2"));
+
+    m_host.data["fri"] = records({"a"});
+    m_host.heldLoads.first()();
+    EXPECT_EQ(screen().requestsBadge()->text(), QStringLiteral("2")) << "the earlier reload's answer is dropped";
+    QTest::qWait(int(timeout.count()) * 3);
+    EXPECT_EQ(m_host.connectionErrors, 0);
+}
+
+TEST_F(FriendsScreenTest, AContactWithoutTheAppIsHandedToTheEmailInvitation)
+{
+    m_host.data["g"] = records({"Grace"});
+    screen().friendsClick(true);
+    screen().tableViewWillSelectRow(2, 0);
+    ASSERT_TRUE(topAlert());
+    topAlert()->clickButton(1);
+    EXPECT_EQ(m_host.sent.last().name, QStringLiteral("add_friend_by_id"));
+    m_host.answer(R"({"status":"notInstalled"})");
+    ASSERT_EQ(m_host.invited.size(), 1);
+    EXPECT_EQ(playerIdOf(m_host.invited.first()), QStringLiteral("id-Grace"));
 }
 
 TEST_F(FriendsScreenTest, ReceivedRequestDialogSendsTheChosenAnswer)

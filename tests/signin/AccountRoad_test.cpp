@@ -6,9 +6,12 @@
 #include "platform/AlertPresenter.h"
 
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
+
+#include <algorithm>
 
 using vq::platform::Alert;
 using vq::test::AccountRoadFixture;
@@ -213,5 +216,107 @@ TEST_F(AccountRoadFixture, FriendsRepliesArrivingAfterASignOutAreDropped)
         EXPECT_FALSE(m_app->isSignedIn) << int(on);
         EXPECT_FALSE(m_app->myFriends) << int(on);
         EXPECT_FALSE(vq::platform::AlertPresenter::instance().findAlert(QStringLiteral("Friend Requests Waiting!")));
+    }
+}
+
+TEST_F(AccountRoadFixture, AFailedNicknameRequestShowsTheFailuresOwnCode)
+{
+    struct Case { bool change; vq::standin::Answer answer; QString title; };
+    const Case cases[] = {
+        {true, vq::standin::Answer::raw("<html>oops</html>", "text/html"),
+         QStringLiteral("Error: (SRV NC %1)").arg(QJsonParseError::IllegalValue)},
+        {false, vq::standin::Answer::raw("[1]", "application/json"),
+         QStringLiteral("Error: (SRV SN %1)").arg(QJsonParseError::MissingObject)},
+    };
+    for (const Case &c : cases) {
+        launch();
+        if (c.change) {
+            ASSERT_TRUE(signInWithNickname(QStringLiteral("ada")));
+            m_controller->showChangeNicknamePrompt();
+        } else {
+            m_requests.setNickname(QString::fromLatin1(playerId), QString());
+            m_controller->signInClick();
+        }
+        Alert *prompt = waitForAlert(c.change ? QStringLiteral("Change Nickname:") : QStringLiteral("Choose Nickname:"));
+        ASSERT_TRUE(prompt);
+        m_accounts.answerNext(QStringLiteral("set_nick"), c.answer);
+        prompt->typeText(QStringLiteral("grace"));
+        prompt->clickButton(1);
+        EXPECT_TRUE(waitForAlert(c.title)) << c.title.toStdString();
+        EXPECT_FALSE(m_app->isSignedIn);
+    }
+}
+
+TEST_F(AccountRoadFixture, TheRequestBadgeIsOneAtATimeAndGoesWithASignOut)
+{
+    const QString owner = QString::fromLatin1(playerId);
+    const auto receiving = [](const QStringList &senders) {
+        return QJsonObject{{"f", QJsonObject{}}, {"fri", requestsFrom(senders)}, {"frs", QJsonObject{}}, {"bl", QJsonObject{}}};
+    };
+    m_requests.setFriends(owner, receiving({"1"}));
+    launch();
+    ASSERT_TRUE(signInWithNickname(QStringLiteral("ada")));
+    waitForAlert(QStringLiteral("Friend Requests Waiting!"))->clickButton(0);
+    vq::host::HomeViewController *home = m_app->refToHome;
+    const auto badges = [&] { return home->signInButton()->findChildren<QLabel *>(QStringLiteral("profileBadge")); };
+    ASSERT_TRUE(waitUntil([&] { return badges().size() == 1; }));
+
+    m_requests.setFriends(owner, receiving({"1", "2"}));
+    const auto friendsLoads = [this] {
+        return std::count_if(m_accounts.requests().begin(), m_accounts.requests().end(),
+                             [](const auto &request) { return request.name == QStringLiteral("get_friends"); });
+    };
+    const auto loadsBefore = friendsLoads();
+    home->updateSignInButton();
+    home->updateSignInButton();
+    ASSERT_TRUE(waitUntil([&] { return friendsLoads() == loadsBefore + 2; }));
+    QTest::qWait(500); // both loads end
+    ASSERT_EQ(badges().size(), 1);
+    EXPECT_EQ(badges().first()->text(), QStringLiteral("2"));
+    EXPECT_TRUE(m_app->myProfileBadge == badges().first());
+
+    m_controller->signOut();
+    ASSERT_TRUE(waitUntil([&] { return home->signInButton()->text() == QStringLiteral(" Sign In"); }));
+    EXPECT_TRUE(badges().isEmpty());
+    EXPECT_FALSE(m_app->myProfileBadge);
+}
+
+TEST_F(AccountRoadFixture, OfTwoOverlappingFriendsLoadsTheLaterOneStands)
+{
+    // The earlier load is held at one of its two requests while a later load runs to its end.
+    enum class HoldOn { Nothing, FriendsRequest, ContactsRequest };
+    HoldOn holdOn = HoldOn::Nothing;
+    const auto receiving = [](const QStringList &senders) {
+        return QJsonObject{{"f", QJsonObject{}}, {"fri", requestsFrom(senders)}, {"frs", QJsonObject{}}, {"bl", QJsonObject{}}};
+    };
+    QJsonObject lists = receiving({});
+    const auto runLaterLoad = [&] {
+        holdOn = HoldOn::Nothing;
+        lists = receiving({"1"});
+        bool done = false;
+        m_controller->getFriends([&done] { done = true; });
+        waitUntil([&done] { return done; });
+    };
+    m_accounts.addHandler(QStringLiteral("get_friends"), [&](const vq::standin::AccountService::Call &) {
+        const QJsonObject answered = lists;
+        if (holdOn == HoldOn::FriendsRequest)
+            runLaterLoad();
+        return vq::standin::Answer::ok(QString::fromUtf8(QJsonDocument(answered).toJson(QJsonDocument::Compact)));
+    });
+    m_provider.setContactsRequestObserver([&] {
+        if (holdOn == HoldOn::ContactsRequest)
+            runLaterLoad();
+    });
+    launch();
+    ASSERT_TRUE(signInWithNickname(QStringLiteral("ada")));
+
+    for (const HoldOn on : {HoldOn::FriendsRequest, HoldOn::ContactsRequest}) {
+        lists = receiving({});
+        holdOn = on;
+        bool earlierDone = false;
+        m_controller->getFriends([&earlierDone] { earlierDone = true; });
+        ASSERT_TRUE(waitUntil([&] { return earlierDone; })) << int(on);
+        ASSERT_TRUE(m_app->myFriends);
+        EXPECT_EQ(m_app->myFriends->receivedRequestCount(), 1) << int(on);
     }
 }

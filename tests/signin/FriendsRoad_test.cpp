@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using vq::online::ManageFriendsViewController;
@@ -34,6 +35,32 @@ protected:
                 && m_app->refToManageFriends->table()->widget()->findChild<QWidget *>(QStringLiteral("friendRow"));
         }));
         return m_app->refToManageFriends;
+    }
+
+    // Signs in with Grace, a provider contact without the app, and opens the Friends tab.
+    ManageFriendsViewController *signInWithContactGrace(const QStringList &addresses)
+    {
+        m_provider.setVisibleContacts(owner, {{"8", "Grace", ""}});
+        m_provider.setEmailAddresses(QStringLiteral("8"), addresses);
+        launch();
+        if (!signInWithNickname(QStringLiteral("ada_l")))
+            return nullptr;
+        m_controller->showManageFriends();
+        return waitForFriendsScreen(ManageFriendsViewController::Tab::Friends);
+    }
+
+    // Invites the first provider contact; true when "Request Sent" tells Grace was mailed.
+    bool inviteFirstContact(ManageFriendsViewController *screen)
+    {
+        screen->tableViewWillSelectRow(2, 0);
+        Alert *invite = waitForAlert(QStringLiteral("Invite Google+ user"));
+        if (!invite)
+            return false;
+        invite->clickButton(1);
+        Alert *sent = waitForAlert(QStringLiteral("Request Sent"));
+        return sent
+            && sent->message() == QStringLiteral("'Grace' does not currently have Vesk Varnoquill installed so was "
+                                                 "sent an email to download it and join you!");
     }
 
     const QString owner = QString::fromLatin1(playerId);
@@ -70,28 +97,28 @@ TEST_F(FriendsRoad, AcceptingAWaitingRequestMakesFriendsOnBothSides)
 
 TEST_F(FriendsRoad, AContactWithoutTheAppIsInvitedByEmailIntoTheOutbox)
 {
-    m_provider.setVisibleContacts(owner, {{"8", "Grace", ""}});
-    m_provider.setEmailAddresses(QStringLiteral("8"), {"grace@one.example", "grace@two.example"});
-    launch();
-    ASSERT_TRUE(signInWithNickname(QStringLiteral("ada_l")));
-    m_controller->showManageFriends();
-    ManageFriendsViewController *screen = waitForFriendsScreen(ManageFriendsViewController::Tab::Friends);
+    ManageFriendsViewController *screen = signInWithContactGrace({"grace@one.example", "grace@two.example"});
     ASSERT_TRUE(screen);
-
-    screen->tableViewWillSelectRow(2, 0);
-    Alert *invite = waitForAlert(QStringLiteral("Invite Google+ user"));
-    ASSERT_TRUE(invite);
-    invite->clickButton(1);
-    Alert *sent = waitForAlert(QStringLiteral("Request Sent"));
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->message(), QStringLiteral("'Grace' does not currently have Vesk Varnoquill installed so was sent "
-                                              "an email to download it and join you!"));
+    ASSERT_TRUE(inviteFirstContact(screen));
 
     QFile mail(QDir(m_outbox.path()).filePath(QStringLiteral("1.eml")));
     ASSERT_TRUE(mail.open(QIODevice::ReadOnly));
     const QString message = QString::fromUtf8(mail.readAll());
     EXPECT_TRUE(message.startsWith(QStringLiteral("From: \"Ada Lovelace\" <ada@example.com>\r\n")));
     EXPECT_TRUE(message.contains(QStringLiteral("\r\nTo: Grace <grace@one.example>,Grace <grace@two.example>\r\n")));
+}
+
+TEST_F(FriendsRoad, AnInvitationUnderWayWhenTheOwnerTapsBackStillReportsItsOutcome)
+{
+    QPointer<ManageFriendsViewController> screen = signInWithContactGrace({"grace@one.example"});
+    ASSERT_TRUE(screen);
+    m_accounts.addHandler(QStringLiteral("sendmail_VQ"), [&](const vq::standin::AccountService::Call &) {
+        screen->backClick(); // while the mail is being sent
+        waitUntil([&] { return !screen; });
+        return vq::standin::Answer::ok(QString());
+    });
+    EXPECT_TRUE(inviteFirstContact(screen));
+    EXPECT_FALSE(m_app->refToManageFriends);
 }
 
 TEST_F(FriendsRoad, AddingByNicknameSendsARequestTheOtherAccountSees)

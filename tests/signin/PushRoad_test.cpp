@@ -149,3 +149,16 @@ TEST_F(PushRoad, AnAcceptanceReloadsTheFriendsScreenOnlyOnItsFriendsOrRequestsTa
     ASSERT_TRUE(waitForAlert(QStringLiteral("Friend Accepted!")));
     EXPECT_TRUE(waitUntil([&] { return m_app->myFriends->list("f").contains("p3"); })) << "the Friends tab reloads";
 }
+
+TEST_F(PushRoad, ALaunchPayloadArrivingAfterSignInIsHandledOnArrival)
+{
+    launch();
+    ASSERT_TRUE(signInWithNickname(QStringLiteral("ada_l")));
+    // The push connection came up only after sign-in, handing over a payload held for the device.
+    emit m_client->launchedWithRemoteNotification(
+        {{"type", "friendRequest"}, {"aps", QJsonObject{{"alert", "bob sent you a friend request."}}}});
+    Alert *request = waitForAlert(QStringLiteral("Friend Request!"));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->message(), QStringLiteral("bob sent you a friend request."));
+    EXPECT_FALSE(m_app->remoteBlock);
+}
