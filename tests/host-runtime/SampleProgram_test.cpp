@@ -222,6 +222,7 @@ TEST_F(SampleProgramTest, AConfigurationsFirstStartBringsTheExamplePluginOnce)
     configDirectory = QStringLiteral("Config_1");
     const QString plugins = folders.documentsPath() + "/Config_1/plugins";
     ASSERT_TRUE(QDir(folders.documentsPath()).mkdir("Config_1"));
+    chunks.clear();
     ASSERT_EQ(runAndStop([] {}), true);
     using Type = config::PluginEntry::Type;
     EXPECT_EQ(config::listPluginsFolder(plugins, true),
@@ -233,6 +234,7 @@ TEST_F(SampleProgramTest, AConfigurationsFirstStartBringsTheExamplePluginOnce)
 
     ASSERT_TRUE(QDir(plugins + "/Example").removeRecursively());
     ASSERT_TRUE(QFile::remove(plugins + "/Example.phar"));
+    chunks.clear();
     ASSERT_EQ(runAndStop([] {}), true);
     EXPECT_EQ(QDir(plugins).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
         << "a plugin the owner deleted stays deleted";
