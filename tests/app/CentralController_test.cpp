@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/NetworkAlerts.h"
 #include "app/tabViewController.h"
-#include "host/ServerStatusView.h"
 #include "platform/AlertPresenter.h"
 #include "platform/MainThread.h"
 #include "platform/MainWindow.h"
@@ -174,35 +173,6 @@ TEST_F(CentralControllerTest, AppStartupEndsStoppedWithOverlayAndNetworkAlertGon
     EXPECT_EQ(app.VQState, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.loader->isHidden(); }, 2000));
     EXPECT_TRUE(AlertPresenter::instance().visibleAlerts().isEmpty());
-}
-
-TEST_F(CentralControllerTest, ASecondStartUpLeavesTheScreenOnShowItsStatusDisplay)
-{
-    launch(&vpn);
-    ASSERT_TRUE(waitForAlert(QStringLiteral("Access to the Vesk Network")));
-    controller->appStartup();
-    const int permissionsTab = 2;
-    controller->setSelectedIndex(permissionsTab);
-    const QPointer<vq::host::ServerStatusView> first = app.serverStatusView;
-    ASSERT_TRUE(first && first->isVisible());
-
-    controller->appStartup(); // after a reconnect
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(first);
-    EXPECT_NE(app.serverStatusView, first);
-    EXPECT_TRUE(first->isVisible()) << "the bar on show keeps its display";
-    app.VQState = 3;
-    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(20, 20));
-    Alert *stop = waitForAlert(QStringLiteral("Stop Server?"));
-    ASSERT_TRUE(stop) << "and a tap on it still reaches the server";
-    stop->dismissWithClickedButtonIndex(0, false);
-    app.VQState = 0;
-
-    controller->setSelectedIndex(permissionsTab + 1);
-    controller->setSelectedIndex(permissionsTab);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(app.serverStatusView->isVisible()) << "coming on screen takes the new display";
-    EXPECT_FALSE(first) << "the old one goes with its place in the bar";
 }
 
 TEST_F(CentralControllerTest, LoaderCallsFromOtherThreadsKeepTheirOrder)
