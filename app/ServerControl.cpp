@@ -52,15 +52,16 @@ ServerControl::~ServerControl() = default;
 
 void ServerControl::buildServerStatusView()
 {
-    // The old display goes with the bar that carries it; screens take the new one when they
-    // next come on screen.
-    delete app.serverStatusView;
+    // Screens take the new display when they next come on screen; the one on show keeps the
+    // old display until then.
+    if (app.serverStatusView)
+        app.serverStatusView->retire();
     app.serverStatusView = new host::ServerStatusView(m_controller.view());
     app.serverStatusView->hide();
     connect(app.serverStatusView, &host::ServerStatusView::tapped, this,
             &ServerControl::serverControlClick);
     m_stateMachine.setStatusView(app.serverStatusView);
-    m_stateMachine.updateServerStatus(QStringLiteral("STOPPED"), 0, 0, 0, 0);
+    m_stateMachine.showStoppedStatus();
 }
 
 void ServerControl::serverControlClick()

@@ -4,6 +4,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -223,8 +224,9 @@ qreal textWidth(QSize screen)
 PopupSize popupSize(QSize screen, QSizeF laidOutText)
 {
     const qreal limit = 0.8 * std::min(screen.width(), screen.height()) - 10;
-    const QSize text(qRound(std::min(laidOutText.width() + 20, limit)),
-                     qRound(std::min(laidOutText.height() + 20, limit)));
+    // Rounded up: a view narrower than the laid-out text would wrap it once more than measured.
+    const QSize text(qCeil(std::min(laidOutText.width() + 20, limit)),
+                     qCeil(std::min(laidOutText.height() + 20, limit)));
     return {text + QSize(20, 20), text};
 }
 

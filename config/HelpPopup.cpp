@@ -36,6 +36,8 @@ HelpPopup::HelpPopup(const QList<HelpPiece> &pieces, QSize screen, QWidget *edit
     // The text view's margins give the text the width it was measured at.
     m_text->document()->setDocumentMargin(boxInset);
     editorHelp::fill(*m_text->document(), pieces);
+    // Filling leaves the view's cursor at the end, and the view scrolls to its cursor.
+    m_text->moveCursor(QTextCursor::Start);
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::NoTextInteraction);
     m_text->setFrameShape(QFrame::NoFrame);

@@ -6,7 +6,12 @@ namespace vq::host {
 
 QString encodeHomeString(const QTextDocument &document)
 {
-    return QString::fromLatin1(document.toHtml().toUtf8().toBase64());
+    return encodeHomeHtml(document.toHtml());
+}
+
+QString encodeHomeHtml(const QString &html)
+{
+    return QString::fromLatin1(html.toUtf8().toBase64());
 }
 
 std::unique_ptr<QTextDocument> decodeHomeString(const QString &stored)

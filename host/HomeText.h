@@ -12,6 +12,8 @@ namespace vq::host {
 // base64 of the UTF-8 HTML of a rich text document, which carries its fonts, colours and
 // paragraph styles.
 QString encodeHomeString(const QTextDocument &document);
+// The same form for a text given as HTML, for writers that have no document at hand.
+QString encodeHomeHtml(const QString &html);
 // Nothing when the text is not in that form.
 std::unique_ptr<QTextDocument> decodeHomeString(const QString &stored);
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "host/FormatRuns.h"
+
 #include <QList>
 #include <QString>
 #include <QTextCharFormat>
-#include <QTextLayout>
 
 #include <functional>
 
@@ -14,13 +15,13 @@ namespace vq::host {
 class RichText
 {
 public:
-    using Run = QTextLayout::FormatRange;
+    using Run = FormatRuns::Run;
 
     RichText() = default;
     explicit RichText(const QString &text, const QTextCharFormat &format = {});
 
     const QString &text() const { return m_text; }
-    const QList<Run> &runs() const { return m_runs; }
+    const QList<Run> &runs() const { return m_formats.runs(); }
     qsizetype size() const { return m_text.size(); }
     bool isEmpty() const { return m_text.isEmpty(); }
 
@@ -42,12 +43,8 @@ public:
     friend bool operator==(const RichText &, const RichText &) = default;
 
 private:
-    // Index of the run that holds position; a run boundary is made at position first.
-    qsizetype splitAt(qsizetype position);
-    void appendRun(qsizetype length, const QTextCharFormat &format);
-
     QString m_text;
-    QList<Run> m_runs;
+    FormatRuns m_formats;
 };
 
 } // namespace vq::host

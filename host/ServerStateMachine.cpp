@@ -41,7 +41,7 @@ void ServerStateMachine::setVQState(int state)
     m_lowCount = m_mediumCount = m_highCount = 0;
     switch (state) {
     case STOPPED:
-        updateServerStatus(QStringLiteral("STOPPED"), 0, 0, 0, 0);
+        showStoppedStatus();
         m_host.dismissProgressAlert();
         // Every end that was not asked for counts as a crash.
         if (previous == STOPPING)
@@ -75,11 +75,7 @@ void ServerStateMachine::setVQState(int state)
 void ServerStateMachine::updateServerStatus(const QString &text, int ticksPerSecond, int load,
                                             int players, int maximumPlayers)
 {
-    if (m_statusView) {
-        m_statusView->showTicksPerSecond(ticksPerSecond);
-        m_statusView->showPlayers(players, maximumPlayers);
-        m_statusView->showLoad(load, text.isEmpty());
-    }
+    drawStatus(text, ticksPerSecond, load, players, maximumPlayers);
     // A failed reading (-1) counts for nothing and keeps the runs going; a calm program reads
     // below 1 and counts as low.
     if (load >= 0) {
@@ -92,6 +88,22 @@ void ServerStateMachine::updateServerStatus(const QString &text, int ticksPerSec
             setVQState(RUNNING);
     }
     showStateLabel(text);
+}
+
+void ServerStateMachine::showStoppedStatus()
+{
+    drawStatus(QStringLiteral("STOPPED"), 0, 0, 0, 0);
+    showStateLabel(QStringLiteral("STOPPED"));
+}
+
+void ServerStateMachine::drawStatus(const QString &text, int ticksPerSecond, int load, int players,
+                                    int maximumPlayers)
+{
+    if (!m_statusView)
+        return;
+    m_statusView->showTicksPerSecond(ticksPerSecond);
+    m_statusView->showPlayers(players, maximumPlayers);
+    m_statusView->showLoad(load, text.isEmpty());
 }
 
 void ServerStateMachine::countLoadBand(int load)

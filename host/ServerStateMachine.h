@@ -59,8 +59,11 @@ public:
     void storeVQState(int state) { m_state = state; }
     void setVQState(int state);
 
+    // A status line of the program: draws it and counts its load in the bands.
     void updateServerStatus(const QString &text, int ticksPerSecond, int load, int players,
                             int maximumPlayers);
+    // Draws "STOPPED" with all figures at zero. Not a status line, so it counts nothing.
+    void showStoppedStatus();
     void serverControlClick();
     void stopConfirmed();
 
@@ -69,6 +72,8 @@ public:
     int VQCPU_high_count() const { return m_highCount; }
 
 private:
+    void drawStatus(const QString &text, int ticksPerSecond, int load, int players,
+                    int maximumPlayers);
     void countLoadBand(int load);
 
     void showStateLabel(const QString &text);

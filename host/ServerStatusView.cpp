@@ -99,6 +99,20 @@ void ServerStatusView::updateVQStatusLabel(const QString &text)
     layoutChildren();
 }
 
+void ServerStatusView::retire()
+{
+    m_retired = true;
+    if (isHidden())
+        deleteLater();
+}
+
+void ServerStatusView::hideEvent(QHideEvent *)
+{
+    // Hidden on its own, not with its window: the bar has let it go.
+    if (m_retired && isHidden())
+        deleteLater();
+}
+
 QSize ServerStatusView::sizeHint() const
 {
     return {std::max(ringsSize, m_label->sizeHint().width()), ringsSize};

@@ -26,6 +26,9 @@ public:
     // Fills the load ring; withFigure also writes the load into it. A load below 1 empties it.
     void showLoad(int load, bool withFigure);
     void updateVQStatusLabel(const QString &text);
+    // A new display takes this one's place. This one stays in the bar that shows it, still
+    // taking taps, and goes once the bar lets it go.
+    void retire();
 
     platform::CircularProgressLabel &serverStatus_TPS() const { return *m_ticksRing; }
     platform::CircularProgressLabel &serverStatus_PlayerCount() const { return *m_playersRing; }
@@ -38,6 +41,7 @@ signals:
     void tapped();
 
 protected:
+    void hideEvent(QHideEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -48,6 +52,7 @@ private:
     platform::CircularProgressLabel *m_playersRing;
     platform::CircularProgressLabel *m_loadRing;
     QLabel *m_label;
+    bool m_retired = false;
 };
 
 } // namespace vq::host

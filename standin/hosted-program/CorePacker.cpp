@@ -1,6 +1,7 @@
 #include "standin/hosted-program/CorePacker.h"
 
 #include "host/FileDigest.h"
+#include "host/HomeText.h"
 #include "host/HostedProgramContract.h"
 #include "store/EncryptedData.h"
 
@@ -46,7 +47,7 @@ std::optional<QByteArray> coreInfo(const QString &version, const CoreDigests &di
         {"options", catalogue.value(QLatin1String("options"))},
         {"vesk_mp_name", "Varnoquill sample server"},
         {"homeTitle", "Varnoquill sample server"},
-        {"homeString", "A stand-in for the maker's server program."},
+        {"homeString", host::encodeHomeHtml(QStringLiteral("<p>A stand-in for the maker's server program.</p>"))},
         {"SHA1", digests.program},
         {"yamlSHA1", digests.settings},
     };

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QtMath>
 
 using namespace vq::config;
 using vq::test::ScreenFixture;
@@ -106,6 +107,29 @@ TEST(HelpPopup, ShowsTheBoxAtTheCentreAndAnyTapClosesIt)
     tap(again);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(second) << "a tap on the dimmed editor closes it";
+}
+
+TEST(HelpPopup, EveryTextOpensAtItsStartAndScrollsOnlyWhenLongerThanTheBox)
+{
+    const QSize windows[] = {{390, 844}, {320, 568}, {768, 1024}, {844, 390}};
+    for (const QSize window : windows) {
+        QWidget editor;
+        editor.resize(window);
+        editor.show();
+        const int tallestBox = qCeil(editorHelp::textWidth(window) + 20) + 20;
+        for (int number = 1; number <= editorHelp::textCount; ++number) {
+            SCOPED_TRACE(testing::Message() << "text " << number << " at " << window.width() << "x"
+                                            << window.height());
+            auto *popup = new HelpPopup(editorHelp::pieces(number, values), window, &editor);
+            QCoreApplication::processEvents();
+            const QTextEdit *text = popup->textView();
+            EXPECT_EQ(text->verticalScrollBar()->value(), 0);
+            EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
+            const bool fits = popup->box()->height() < tallestBox;
+            EXPECT_EQ(text->verticalScrollBar()->maximum() == 0, fits);
+            delete popup;
+        }
+    }
 }
 
 namespace {

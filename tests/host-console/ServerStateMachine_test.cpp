@@ -3,6 +3,7 @@
 #include "platform/CircularProgressLabel.h"
 #include "tests/host-console/RecordingStateHost.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -89,6 +90,19 @@ TEST_F(ServerStateMachineFixture, EveryChangeResetsTheCounters)
     EXPECT_EQ(machine.VQCPU_medium_count(), 1);
     machine.setVQState(STOPPING);
     EXPECT_EQ(machine.VQCPU_medium_count(), 0);
+}
+
+TEST_F(ServerStateMachineFixture, OnlyStatusLinesCountNotTheStoppedUpdates)
+{
+    machine.setVQState(STARTING);
+    feedLoads({0, 0});
+    EXPECT_EQ(machine.VQCPU_low_count(), 2) << "a calm program's load of 0 counts as low";
+    machine.showStoppedStatus(); // start-up's update
+    EXPECT_EQ(machine.VQCPU_low_count(), 2);
+    EXPECT_EQ(view.serverStatus_Label().text(), "STOPPED");
+    machine.setVQState(STOPPED);
+    EXPECT_EQ(machine.VQCPU_low_count(), 0);
+    EXPECT_EQ(view.serverStatus_Label().text(), "STOPPED");
 }
 
 TEST_F(ServerStateMachineFixture, OnlyAnAskedForStopEndsWithoutACrash)
@@ -195,6 +209,34 @@ TEST(ServerStatusView, TapIsReported)
     QObject::connect(&view, &ServerStatusView::tapped, [&] { ++taps; });
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(taps, 1);
+}
+
+TEST(ServerStatusView, ARetiredDisplayStaysInItsBarUntilTheBarLetsItGo)
+{
+    QWidget bar;
+    auto *display = new ServerStatusView(&bar);
+    const QPointer<ServerStatusView> shown(display);
+    int taps = 0;
+    QObject::connect(display, &ServerStatusView::tapped, [&] { ++taps; });
+    bar.show();
+    display->retire();
+    bar.hide(); // the window goes, the bar keeps its display
+    bar.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(shown);
+    QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(taps, 1);
+
+    display->hide(); // the bar shows the new display in its place
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown);
+
+    auto *neverShown = new ServerStatusView(&bar);
+    neverShown->hide();
+    const QPointer<ServerStatusView> unused(neverShown);
+    neverShown->retire();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(unused);
 }
 
 } // namespace

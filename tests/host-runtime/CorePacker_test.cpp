@@ -1,8 +1,10 @@
+#include "host/HomeText.h"
 #include "standin/hosted-program/CorePacker.h"
 #include "store/ConfigStore.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,9 @@ TEST(CorePacker, CoreInformationNamesTheVersionCatalogueAndDigestsOfItsFiles)
     EXPECT_TRUE(info.optionNames().contains("build"));
     EXPECT_EQ(store.permissionsConfig().value("0").perms, " help  version  list  seed  plugins  fr  fa  say  tell  v  vl  vv  give  tp ")
         << "the default group keeps every name the catalogue knows";
+    const std::unique_ptr<QTextDocument> intro = host::decodeHomeString(info.homeString);
+    ASSERT_TRUE(intro) << "the intro text is in the form the home screen reads";
+    EXPECT_EQ(intro->toPlainText(), "A stand-in for the maker's server program.");
 }
 
 TEST(CorePacker, WithoutAVersionNoCoreInformationIsWritten)

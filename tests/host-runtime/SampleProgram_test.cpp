@@ -1,3 +1,4 @@
+#include "config/PluginsFolder.h"
 #include "host/HostedProgramContract.h"
 #include "host/RunFiles.h"
 #include "host/ServerLauncher.h"
@@ -7,7 +8,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkDatagram>
@@ -55,6 +58,7 @@ protected:
         globals.nickname = QStringLiteral("Owner");
         globals.permissionGroups = permissionGroups;
         globals.defaultPermissionGroup = QStringLiteral("0");
+        globals.configDirectory = configDirectory;
         return m_program->runRequest(std::move(globals));
     }
 
@@ -106,6 +110,7 @@ protected:
 
     QString permissionGroups =
         QStringLiteral(R"({"0":{"name":"Default","perms":" help ","options":""}})");
+    ServerLaunchGlobals::Value configDirectory;
     test::MachineWidePortLock portLock;
     test::ScopedAppFolders folders;
     ServerLauncher launcher;
@@ -206,6 +211,33 @@ TEST_F(SampleProgramTest, SecondRunInTheSameProcessFindsItsWorld)
     EXPECT_TRUE(std::none_of(chunks.begin(), chunks.end(), [](const QString &chunk) {
         return chunk.contains(QLatin1String("Generating a new world"));
     }));
+}
+
+TEST_F(SampleProgramTest, AConfigurationsFirstStartBringsTheExamplePluginOnce)
+{
+    ASSERT_EQ(runAndStop([] {}), true);
+    EXPECT_EQ(QDir(folders.documentsPath()).entryList({"Config_*"}, QDir::AllEntries), QStringList())
+        << "without a configuration folder nothing is installed";
+
+    configDirectory = QStringLiteral("Config_1");
+    const QString plugins = folders.documentsPath() + "/Config_1/plugins";
+    ASSERT_TRUE(QDir(folders.documentsPath()).mkdir("Config_1"));
+    chunks.clear();
+    ASSERT_EQ(runAndStop([] {}), true);
+    using Type = config::PluginEntry::Type;
+    EXPECT_EQ(config::listPluginsFolder(plugins, true),
+              QList<config::PluginEntry>({{Type::RootFolder, "Example"}}))
+        << "the archive is there but never listed";
+    EXPECT_TRUE(QFileInfo(plugins + "/Example.phar").size() > 0);
+    EXPECT_EQ(config::listPluginsFolder(plugins + "/Example", false),
+              QList<config::PluginEntry>({{Type::Back, ".."}, {Type::TextFile, "config.yml"}}));
+
+    ASSERT_TRUE(QDir(plugins + "/Example").removeRecursively());
+    ASSERT_TRUE(QFile::remove(plugins + "/Example.phar"));
+    chunks.clear();
+    ASSERT_EQ(runAndStop([] {}), true);
+    EXPECT_EQ(QDir(plugins).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+        << "a plugin the owner deleted stays deleted";
 }
 
 } // namespace

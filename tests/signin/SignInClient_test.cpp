@@ -2,6 +2,8 @@
 
 #include "platform/SignInWebDialog.h"
 
+#include <QAbstractButton>
+#include <QTcpServer>
 #include <QTest>
 
 using vq::platform::SignInError;
@@ -78,6 +80,30 @@ TEST_F(SignInFixture, RefusingOrClosingTheScreenCancelsAndStoresNothing)
         EXPECT_FALSE(m_client->currentUser());
         EXPECT_FALSE(storedAuthorization());
     }
+}
+
+TEST_F(SignInFixture, TheScreensOwnCancelLeavesASignInWhoseServiceCannotBeReached)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString unreachable = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    vq::platform::SignInClient client({QString::fromLatin1(clientId), unreachable, {QStringLiteral("profile")}},
+                                      m_keychain);
+    client.setDelegate(&m_delegate);
+    client.setUiDelegate(&m_delegate);
+    m_delegate.reset();
+
+    client.signIn();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_delegate.screen != nullptr; }, 5000));
+    QAbstractButton *cancel = m_delegate.screen->cancelButton();
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    cancel->click();
+    ASSERT_TRUE(waitForOutcome());
+    ASSERT_TRUE(m_delegate.error);
+    EXPECT_EQ(m_delegate.error->code, SignInError::Canceled);
+    EXPECT_EQ(m_delegate.dismissed, 1);
 }
 
 TEST_F(SignInFixture, SilentSignInWithoutStoredAuthorizationFailsWithMinusFour)

@@ -15,6 +15,7 @@ require __DIR__ . '/src/CommandPort.php';
 require __DIR__ . '/src/HostRequests.php';
 require __DIR__ . '/src/ScriptMessages.php';
 require __DIR__ . '/src/WorldGenerator.php';
+require __DIR__ . '/src/ExamplePlugin.php';
 require __DIR__ . '/src/Server.php';
 
 (new Server())->run();

@@ -70,6 +70,7 @@ final class Server
             return false;
         }
         $this->settings = new Settings($GLOBALS['vesk_run_dir'] ?? getcwd());
+        ExamplePlugin::installInto($GLOBALS['vesk_config'] ?? '(null)');
         $this->bans = new BanList(($GLOBALS['vesk_dir'] ?? '.') . '/veskBans.cfg');
         $this->catalogue = new Catalogue(dirname(__DIR__) . '/catalogue.json');
         $this->permissions = new PermissionGroups($GLOBALS['vesk_permissionGroups'] ?? '{}',
