@@ -9,6 +9,7 @@
 #include "host/ConsoleViewController.h"
 #include "host/HostedProgramContract.h"
 #include "host/ServerStateMachine.h"
+#include "host/ServerStatusView.h"
 #include "platform/AlertPresenter.h"
 #include "platform/FileTree.h"
 #include "platform/Keychain.h"
@@ -241,6 +242,31 @@ TEST_F(ServerThroughController, TapRunsTheServerUpAndStopServerStopsIt)
     ASSERT_TRUE(waitForState(STOPPED));
     EXPECT_TRUE(waitForAlert("Server Stopped!"));
     EXPECT_EQ(m_app.serverStatusView->serverStatus_Label().text(), "STOPPED");
+}
+
+TEST_F(ServerThroughController, ASecondStartUpLeavesTheTabOnShowItsStatusDisplay)
+{
+    launch();
+    const QPointer<ServerStatusView> first = m_app.serverStatusView;
+    ASSERT_TRUE(first && first->isVisible());
+
+    m_controller->appStartup(); // as after a reconnect's confirmation
+    dismissAlerts();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(first) << "the tab on show keeps its display";
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_NE(m_app.serverStatusView, first);
+    m_app.VQState = 3;
+    QTest::mouseClick(first, Qt::LeftButton);
+    ASSERT_TRUE(waitForAlert(QStringLiteral("Stop Server?"))) << "a tap on it still reaches the server";
+    dismissAlerts();
+    m_app.VQState = 0;
+
+    m_controller->setSelectedIndex(0);
+    m_controller->setSelectedIndex(int(m_controller->screens().size()) - 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_app.serverStatusView->isVisible()) << "coming on screen takes the new display";
+    EXPECT_FALSE(first) << "the old one goes with its place in the bar";
 }
 
 TEST_F(ServerThroughController, AnIdleProgramRunsAndItsServerIsListedWithTheRelay)
