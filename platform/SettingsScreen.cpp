@@ -184,8 +184,7 @@ void SettingsScreen::addHeader(const SettingsSection &section)
         header = new QLabel(section.title);
     header->setFixedHeight(m_delegate ? m_delegate->heightForSectionHeader(section.key)
                                       : plainHeaderHeight);
-    m_rows->addWidget(header);
-    header->show();
+    addToTable(header);
 }
 
 void SettingsScreen::addFooter(const QString &footer)
@@ -196,7 +195,7 @@ void SettingsScreen::addFooter(const QString &footer)
     label->setWordWrap(true);
     label->setContentsMargins(15, 4, 15, 8);
     label->setStyleSheet(QStringLiteral("color: gray;"));
-    m_rows->addWidget(label);
+    addToTable(label);
 }
 
 void SettingsScreen::addChoiceGroup(const SettingsSection &section)
@@ -217,7 +216,7 @@ void SettingsScreen::addChoiceGroup(const SettingsSection &section)
         column->addWidget(button);
     }
     m_rowViews.insert(section.key, group);
-    m_rows->addWidget(group);
+    addToTable(group);
     addFooter(section.footer);
 }
 
@@ -275,7 +274,15 @@ void SettingsScreen::addRowView(const QString &key, QWidget *view, int height)
 {
     view->setFixedHeight(height);
     m_rowViews.insert(key, view);
+    addToTable(view);
+}
+
+void SettingsScreen::addToTable(QWidget *view)
+{
     m_rows->addWidget(view);
+    // Shown at once: the layout's own deferred show comes after the table is laid out again,
+    // which then counts the view at its hidden size and cuts the scroll position to that
+    // shorter table.
     view->show();
 }
 

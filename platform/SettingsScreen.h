@@ -90,6 +90,7 @@ private:
     void makeTextRow(const SettingsRow &row);
     void makeCustomRow(const SettingsRow &row);
     void addRowView(const QString &key, QWidget *view, int height);
+    void addToTable(QWidget *view);
     bool isCustomCell(const QWidget *widget) const;
 
     const SettingsSchema m_schema;

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
 
@@ -49,7 +51,7 @@ protected:
             ++row;
         }
         editor.pickerPanel()->setSelectedRow(row);
-        editor.picker_doneClick();
+        editor.pickerPanel()->doneButton()->click();
         settle();
     }
 
@@ -440,4 +442,19 @@ TEST_F(EditorTest, ThePluginsIntroTakesTheHeightOfItsTextAtTheEditorsWidth)
         const int textHeight = intro->heightForWidth(intro->width());
         EXPECT_GE(intro->height(), textHeight) << "cut at " << width;
     }
+}
+
+TEST_F(EditorTest, APickersDoneLeavesTheEditorWhereTheOwnerScrolledIt)
+{
+    QDir().mkpath(host.documentFile("RUN/worlds/Base (Flat)"));
+    list.view()->show();
+    ConfigurationEditor &editor = open("Abc");
+    QScrollBar *scroll = screen().tableView()->verticalScrollBar();
+    scroll->setValue(screen().rowView("world-select")->y());
+    const int place = scroll->value();
+    ASSERT_GT(place, 0);
+
+    pickWorld(editor, 1, "Base (Flat)");
+    settle(); // the rebuilt table is laid out
+    EXPECT_EQ(scroll->value(), place);
 }
