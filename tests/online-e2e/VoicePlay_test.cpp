@@ -133,6 +133,8 @@ protected:
     {
         controller.type(QStringLiteral("v on"));
         ASSERT_TRUE(waitForOutput("To Owner: Your Voice Chat is now ON."));
+        // The unit is set up on its own queue after the answer; "v off" before that finds it off.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return voice.ownerMicOn(); }, waitMs));
         controller.type(QStringLiteral("v off"));
         ASSERT_TRUE(waitForOutput("To Owner: Your Voice Chat is now OFF."));
     }
