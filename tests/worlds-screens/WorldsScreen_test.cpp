@@ -17,6 +17,13 @@ using RowKind = vq::worlds::WorldsViewController::RowKind;
 
 namespace {
 
+// One case of a table of steps that a test takes in turn.
+struct NamedStep
+{
+    const char *what;
+    std::function<void()> run;
+};
+
 class WorldsScreenTest : public vq::test::WorldsScreenFixture
 {
 protected:
@@ -268,11 +275,7 @@ TEST_F(WorldsScreenTest, ReloadsOfTheTableKeepItsScrollPosition)
     signIn();
     createWorld(QStringLiteral("Castle (Default)"));
     showWorlds();
-    const struct
-    {
-        const char *what;
-        std::function<void()> reload;
-    } reloads[] = {
+    const NamedStep reloads[] = {
         {"sort change", [&] { screen->sortSegmentChange(1); }},
         {"rebuild, then the catalogue reply", [&] {
              screen->reloadWorlds(); // a rating, rename, clone or delete
@@ -301,11 +304,7 @@ TEST_F(WorldsScreenTest, PreviewsAreAskedForRowsInReachOnceWhileUnderWay)
     EXPECT_LT(firstAsked.size(), screen->numberOfRows(1));
     EXPECT_FALSE(firstAsked.contains(QStringLiteral("5 - Skyline City"))) << "the last row";
 
-    const struct
-    {
-        const char *what;
-        std::function<void()> step;
-    } steps[] = {
+    const NamedStep steps[] = {
         {"sort change", [&] { screen->sortSegmentChange(2); }},
         {"rebuild", [&] {
              screen->reloadWorlds();
