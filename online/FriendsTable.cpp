@@ -249,7 +249,9 @@ void FriendsTable::fetchAvatar(const QString &url, QLabel *target)
     });
     connect(reply, &QNetworkReply::finished, target, [reply, target] {
         QImage picture;
-        if (reply->error() == QNetworkReply::NoError)
+        // A body that arrives whole reports its progress only as the reply finishes, too late to
+        // abort: its size is checked here too.
+        if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= avatarByteCap)
             picture.loadFromData(reply->readAll());
         target->setPixmap(QPixmap::fromImage(friendAvatar(picture)));
     });

@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -60,7 +62,7 @@ TEST(FriendAvatars, AFileAddressNamingAPipeLeavesThePlaceholderWithoutWaiting)
     EXPECT_EQ(avatar->pixmap().toImage(), placeholder());
 }
 
-// Serves one picture over plain HTTP, padded to the given size, and tells when the connection ended.
+// Serves one picture over plain HTTP, padded to the given size.
 class PictureServer : public QTcpServer
 {
 public:
@@ -69,7 +71,6 @@ public:
         m_body.append(QByteArray(std::max<qint64>(0, size - m_body.size()), '\0'));
         connect(this, &QTcpServer::newConnection, this, [this] {
             QTcpSocket *socket = nextPendingConnection();
-            connect(socket, &QTcpSocket::disconnected, this, [this] { ended = true; });
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 socket->readAll();
                 socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
@@ -81,8 +82,6 @@ public:
         listen(QHostAddress::LocalHost);
     }
     QString address() const { return QStringLiteral("http://127.0.0.1:%1/a.png").arg(serverPort()); }
-
-    bool ended = false;
 
 private:
     QByteArray m_body;
@@ -101,9 +100,10 @@ TEST(FriendAvatars, APictureLargerThanTheCapIsNotTaken)
         ASSERT_TRUE(server.isListening());
         QWidget parent;
         FriendsTable table(&parent);
+        // The manager reports a reply done in the same emission that hands it to the row.
+        QSignalSpy replies(table.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
         QLabel *avatar = addFriendWithPicture(table, server.address());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.ended; }, 10'000)) << c.size;
-        QTest::qWait(100); // the reply's end reaches the row
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replies.count() == 1; }, 10'000)) << c.size;
         EXPECT_EQ(avatar->pixmap().toImage(), c.shown ? friendAvatar(red) : placeholder()) << c.size;
     }
 }
