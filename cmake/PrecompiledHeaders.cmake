@@ -33,6 +33,10 @@ function(vq_add_precompiled_header_set name)
   # The warning flags change predefined macros (-Wpedantic drops the ones of GNU extensions).
   target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "sh;${PROJECT_SOURCE_DIR}/cmake/compile-new-set.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
 
   # The compiler cache hashes a set by this checksum of its content, written before any unit that
   # uses the set is compiled: hashing the set itself, some 200 MB, for every unit costs as much as

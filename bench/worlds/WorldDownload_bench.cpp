@@ -5,7 +5,7 @@
 #include "bench/support/RecordingReporter.h"
 #include "bench/support/WaitFor.h"
 #include "standin/world-catalogue/WorldCatalogue.h"
-#include "tests/network/StandInAccount.h"
+#include "tests/support/StandInAccount.h"
 #include "tests/worlds-download/RecordingDownloadHost.h"
 #include "worlds/WorldDownload.h"
 #include "worlds/WorldRating.h"

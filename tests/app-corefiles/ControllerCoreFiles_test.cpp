@@ -4,7 +4,7 @@
 #include "platform/AlertPresenter.h"
 #include "platform/MainWindow.h"
 #include "store/EncryptedData.h"
-#include "tests/network/StandInAccount.h"
+#include "tests/support/StandInAccount.h"
 #include "tests/support/MachineWidePortLock.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "tests/network/StandInAccount.h"
+#include "tests/support/StandInAccount.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "host/CoreFilesUpdate.h"

@@ -1,4 +1,4 @@
-#include "tests/network/StandInAccount.h"
+#include "tests/support/StandInAccount.h"
 
 #include "platform/FileDownloader.h"
 

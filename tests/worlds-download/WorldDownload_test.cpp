@@ -1,6 +1,6 @@
 #include "standin/world-catalogue/BuiltSampleWorlds.h"
 #include "standin/world-catalogue/WorldCatalogue.h"
-#include "tests/network/StandInAccount.h"
+#include "tests/support/StandInAccount.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/worlds-download/RecordingDownloadHost.h"
 #include "worlds/LevelMetadata.h"

@@ -4,7 +4,7 @@
 #include "standin/world-catalogue/WorldCatalogue.h"
 #include "store/AccountApiClient.h"
 #include "store/ConfigStore.h"
-#include "tests/network/StandInAccount.h"
+#include "tests/support/StandInAccount.h"
 #include "tests/support/FakeScreenEnvironment.h"
 #include "tests/support/TestEnvironment.h"
 #include "worlds/WorldDetailViewController.h"
