@@ -53,13 +53,12 @@ ManageFriendsViewController::ManageFriendsViewController(platform::ScreenEnviron
     leaveOnEveryDisappearance();
     setTitle(tr("Friends"));
     m_reloadTimeout->setSingleShot(true);
-    m_reloadTimeout->setInterval(m_requestTimeout);
+    m_reloadTimeout->setInterval(defaultRequestTimeout);
     connect(m_reloadTimeout, &QTimer::timeout, this, &ManageFriendsViewController::reloadFailed);
 }
 
 void ManageFriendsViewController::setRequestTimeout(std::chrono::milliseconds timeout)
 {
-    m_requestTimeout = timeout;
     m_reloadTimeout->setInterval(timeout);
 }
 
@@ -458,7 +457,7 @@ void ManageFriendsViewController::send(const QString &name, QVariantMap paramete
     // The client gives no completion to some refusals: the time-out takes the overlay down then.
     auto answered = std::make_shared<bool>(false);
     const QPointer<ManageFriendsViewController> self(this);
-    QTimer::singleShot(m_requestTimeout, this, [self, answered] {
+    QTimer::singleShot(m_reloadTimeout->intervalAsDuration(), this, [self, answered] {
         if (*answered)
             return;
         *answered = true;

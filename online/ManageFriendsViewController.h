@@ -110,7 +110,7 @@ private:
     QPointer<QLabel> m_requestsBadge;
     QPointer<QPushButton> m_friendsButton, m_requestsButton, m_blockedButton;
     QPointer<QWidget> m_friendsBlue, m_requestsBlue, m_blockedBlue;
-    std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
+    // Its interval is the time-out of every request and reload.
     QTimer *m_reloadTimeout;
     quint64 m_reloads = 0;
 };
