@@ -117,6 +117,8 @@ struct PlayerIdentity
 {
     QString nickname;
     QString sessionId;
+
+    friend bool operator==(const PlayerIdentity &, const PlayerIdentity &) = default;
 };
 
 // "<nickname>,<session id>[,...]"; nothing with fewer than two fields or text that is not UTF-8.

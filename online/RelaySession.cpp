@@ -205,7 +205,7 @@ void RelaySession::answerHolePunch(const InboundRelayPacket &request)
     if (!target)
         return;
     if (!m_senders.allowHolePunched(target->host, target->port, request.pID, m_settings.clock())) {
-        reportRefused(request.pID, RefusedPlayerNotices::Bound::HolePunchedAddresses,
+        reportRefused(request.pID, RefusedPlayerNotices::Reason::HolePunchedAddressesFull,
                       m_settings.limits.holePunchedAddresses);
         return;
     }
@@ -220,7 +220,7 @@ void RelaySession::handlePlayerPacket(const InboundRelayPacket &packet, const QS
     auto player = m_players.find(key);
     if (!player) {
         if (m_players.size() >= m_settings.limits.players) {
-            reportRefused(packet.pID, RefusedPlayerNotices::Bound::PlayerTable,
+            reportRefused(packet.pID, RefusedPlayerNotices::Reason::PlayerTableFull,
                           m_settings.limits.players);
             return;
         }
@@ -230,15 +230,15 @@ void RelaySession::handlePlayerPacket(const InboundRelayPacket &packet, const QS
         return;
     player->heardAt(m_settings.clock());
     if (packet.type == RelayPacketType::PlayerIdentity)
-        announceIdentity(*player, packet.payload);
+        takeIdentity(*player, packet.payload, holePunched);
     else
         forwardToGameServer(*player, packet.payload);
 }
 
-void RelaySession::reportRefused(const QString &pID, RefusedPlayerNotices::Bound bound,
+void RelaySession::reportRefused(const QString &pID, RefusedPlayerNotices::Reason reason,
                                  std::size_t limit)
 {
-    if (const auto line = m_refusedNotices.lineFor(pID, bound, limit))
+    if (const auto line = m_refusedNotices.lineFor(pID, reason, limit))
         m_host.showConsoleWarning(*line);
 }
 
@@ -279,7 +279,7 @@ void RelaySession::watchSilence()
         m_silenceCheck.start();
 }
 
-void RelaySession::announceIdentity(MCPlayer &player, const QByteArray &payload)
+void RelaySession::takeIdentity(MCPlayer &player, const QByteArray &payload, bool direct)
 {
     if (player.srvClientNick())
         return;
@@ -289,10 +289,50 @@ void RelaySession::announceIdentity(MCPlayer &player, const QByteArray &payload)
                                                                identity->sessionId},
                                 isPlayerMessageField))
         return;
-    player.setIdentity(identity->nickname, identity->sessionId);
+    if (!direct) {
+        announceIdentity(player, *identity);
+        m_relayIdentities.insert(player.pID(), *identity);
+        settleWaitingIdentities(player.pID(), *identity);
+        return;
+    }
+    // A game client on the direct path could name itself anything: it is held to the identity
+    // the relay gave its player id, and waits for it when that has not come yet.
+    if (const auto named = m_relayIdentities.find(player.pID()); named != m_relayIdentities.end())
+        settleDirectIdentity(player, *identity, *named);
+    else
+        m_waitingIdentities.insert(player.chp(), {player.pID(), *identity});
+}
+
+void RelaySession::settleWaitingIdentities(const QString &pID, const PlayerIdentity &named)
+{
+    for (auto waiting = m_waitingIdentities.begin(); waiting != m_waitingIdentities.end();) {
+        if (waiting->pID != pID) {
+            ++waiting;
+            continue;
+        }
+        const auto player = m_players.find(waiting.key());
+        const PlayerIdentity claimed = waiting->identity;
+        waiting = m_waitingIdentities.erase(waiting);
+        if (player)
+            settleDirectIdentity(*player, claimed, named);
+    }
+}
+
+void RelaySession::settleDirectIdentity(MCPlayer &player, const PlayerIdentity &claimed,
+                                        const PlayerIdentity &named)
+{
+    if (claimed == named)
+        announceIdentity(player, claimed);
+    else
+        reportRefused(player.pID(), RefusedPlayerNotices::Reason::OtherIdentity);
+}
+
+void RelaySession::announceIdentity(MCPlayer &player, const PlayerIdentity &identity)
+{
+    player.setIdentity(identity.nickname, identity.sessionId);
     const auto account = m_host.signedInAccount();
-    m_host.sendScriptMessage(newPlayerMessage(player.localPort(), player.pID(), identity->nickname,
-                                               identity->sessionId,
+    m_host.sendScriptMessage(newPlayerMessage(player.localPort(), player.pID(), identity.nickname,
+                                               identity.sessionId,
                                                account ? std::optional(account->userId) : std::nullopt));
 }
 
@@ -325,6 +365,7 @@ void RelaySession::removeSocket(const QString &key)
 
 void RelaySession::dropPlayer(const QString &key)
 {
+    m_waitingIdentities.remove(key);
     if (const auto player = m_players.take(key)) {
         player->cancelRemoveTimer();
         player->closeSocket();
@@ -349,6 +390,8 @@ void RelaySession::removeSilentPlayers()
 
 void RelaySession::dropAllPlayers()
 {
+    m_relayIdentities.clear();
+    m_waitingIdentities.clear();
     for (const auto &player : m_players.takeAll()) {
         player->cancelRemoveTimer();
         player->closeSocket();

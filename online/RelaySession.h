@@ -9,6 +9,7 @@
 #include "online/RelaySenders.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -110,7 +111,7 @@ public:
     PlayerTable<MCPlayer> &srvPlayers() override { return m_players; }
     std::shared_ptr<MCPlayer> getPlayerBySRVpID(const QString &pID) const override;
     void dropPlayer(const QString &key) override;
-    // Closes every player socket and empties the table.
+    // Closes every player socket and empties the table; the session's players are forgotten.
     void dropAllPlayers();
     // The removal timer's work: "+removePlayer" and the player gone, when the key still holds one.
     void removeSocket(const QString &key);
@@ -125,8 +126,14 @@ private:
     void answerHolePunch(const InboundRelayPacket &request);
     void handlePlayerPacket(const InboundRelayPacket &packet, const QString &host,
                             std::uint16_t port, bool holePunched);
-    void reportRefused(const QString &pID, RefusedPlayerNotices::Bound bound, std::size_t limit);
-    void announceIdentity(MCPlayer &player, const QByteArray &payload);
+    void reportRefused(const QString &pID, RefusedPlayerNotices::Reason reason,
+                       std::size_t limit = 0);
+    // A first identity of the player, from the relay or, when `direct`, from the player itself.
+    void takeIdentity(MCPlayer &player, const QByteArray &payload, bool direct);
+    void settleWaitingIdentities(const QString &pID, const PlayerIdentity &named);
+    void settleDirectIdentity(MCPlayer &player, const PlayerIdentity &claimed,
+                              const PlayerIdentity &named);
+    void announceIdentity(MCPlayer &player, const PlayerIdentity &identity);
     void forwardToGameServer(MCPlayer &player, const QByteArray &payload);
     std::shared_ptr<MCPlayer> createPlayer(const QString &key, const InboundRelayPacket &packet,
                                            const QString &host, std::uint16_t port,
@@ -148,6 +155,17 @@ private:
     std::uint16_t m_srvPort = 0;
     RelaySenders m_senders;
     RefusedPlayerNotices m_refusedNotices;
+    // The identity the relay last gave each player id in this hosting session; it outlives the
+    // player's relayed entry, which a player on the direct path may leave to time out.
+    QHash<QString, PlayerIdentity> m_relayIdentities;
+    // Identities that players on the direct path gave before the relay named their player id,
+    // by player key.
+    struct WaitingIdentity
+    {
+        QString pID;
+        PlayerIdentity identity;
+    };
+    QHash<QString, WaitingIdentity> m_waitingIdentities;
     PlayerTable<MCPlayer> m_players;
     QTimer m_silenceCheck;
 };

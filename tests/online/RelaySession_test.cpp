@@ -324,10 +324,78 @@ TEST_F(RelaySessionTest, AHolePunchedPeerIsHeardForItsOwnDataIdentityAndVoiceOnl
     ASSERT_NE(direct, nullptr);
     // Made by its identity, the entry is still the direct one: replies go straight to it.
     EXPECT_TRUE(direct->UDPhole());
-    EXPECT_EQ(host.messages, QStringList{newPlayerMessage(direct->localPort(), "p1", "Nick", "ses", owner)});
+    // Its identity is announced once the relay has named p1 so.
+    EXPECT_TRUE(host.messages.isEmpty());
+    fromRelay(RelayPacketType::PlayerIdentity, "p1", "Nick,ses");
+    sync();
+    EXPECT_EQ(host.messages.last(), newPlayerMessage(direct->localPort(), "p1", "Nick", "ses", owner));
+    EXPECT_EQ(host.messages.size(), 2);
     EXPECT_EQ(voice.frames, QStringList{"p1:punched"});
     EXPECT_TRUE(elsewhere.received().isEmpty());
     EXPECT_EQ(punched.received().size(), 1);
+}
+
+TEST_F(RelaySessionTest, OnTheDirectPathAPlayerIsAnnouncedOnlyAsTheRelayNamedIt)
+{
+    // When the player gives its identity on the direct path.
+    enum When { AfterTheRelays, BeforeTheRelays, AfterItsRelayedEntryLeft };
+    struct Case
+    {
+        QByteArray pID;
+        QByteArray direct;
+        When when;
+        bool announced;
+    };
+    const Case cases[] = {
+        {"p1", "Nick,ses", AfterTheRelays, true},
+        {"p2", "Owner,ses", AfterTheRelays, false}, // an operator's nickname, say
+        {"p3", "Nick,other", AfterTheRelays, false},
+        {"p4", "Nick,ses", BeforeTheRelays, true},
+        {"p5", "Owner,ses", BeforeTheRelays, false},
+        {"p6", "Nick,ses", AfterItsRelayedEntryLeft, true},
+        {"p7", "Owner,ses", AfterItsRelayedEntryLeft, false},
+    };
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.pID.constData());
+        host.messages.clear();
+        host.warnings.clear();
+        const QString pID = QString::fromUtf8(entry.pID);
+        DatagramProbe punched(0, stranger);
+        fromRelay(RelayPacketType::HolePunchRequest, entry.pID,
+                  QStringLiteral("%1,%2").arg(stranger).arg(punched.port()).toUtf8());
+        ASSERT_TRUE(punched.waitForCount(1));
+        const auto named = [&] { fromRelay(RelayPacketType::PlayerIdentity, entry.pID, "Nick,ses"); };
+        const qsizetype forwarded = game.received().size();
+
+        if (entry.when != BeforeTheRelays)
+            named();
+        sync();
+        if (entry.when == AfterItsRelayedEntryLeft)
+            session.removeSocket(playerKey(pID, "127.0.0.1", relay.port()));
+        punched.send(inbound(RelayPacketType::PlayerIdentity, entry.pID, entry.direct), hostRelayPort);
+        punched.send(inbound(RelayPacketType::DirectData, entry.pID, "\x05open"), hostRelayPort);
+        ASSERT_TRUE(game.waitForCount(forwarded + 2));
+        const auto direct = session.srvPlayers().find(playerKey(pID, stranger, punched.port()));
+        ASSERT_NE(direct, nullptr);
+        const auto aboutDirect = [&] {
+            return host.messages.filter(QStringLiteral("Player|%1|").arg(direct->localPort()));
+        };
+        if (entry.when == BeforeTheRelays) {
+            EXPECT_TRUE(aboutDirect().isEmpty()); // it waits for the relay's word
+            named();
+        }
+        sync();
+
+        EXPECT_EQ(aboutDirect(), entry.announced ? QStringList{newPlayerMessage(direct->localPort(), pID, "Nick", "ses", owner)}
+                                                 : QStringList{});
+        EXPECT_EQ(direct->srvClientNick().has_value(), entry.announced);
+        if (entry.announced)
+            EXPECT_TRUE(host.warnings.isEmpty());
+        else
+            EXPECT_EQ(host.warnings, QStringList{"Player " + pID + " is not announced on the "
+                                                 "direct path: it gave a nickname or session other "
+                                                 "than the relay's."});
+    }
 }
 
 TEST_F(RelaySessionTest, AFloodOfNewPlayerIdsStopsAtTheBoundAndTheOwnerIsToldOfABoundedFew)
@@ -349,7 +417,7 @@ TEST_F(RelaySessionTest, AFloodOfNewPlayerIdsStopsAtTheBoundAndTheOwnerIsToldOfA
     EXPECT_EQ(host.warnings.last(), "Player flood12 cannot join: the player table is full (at most 3 entries).");
 }
 
-TEST_F(RelaySessionTest, APlayerRefusedAtEitherBoundIsNamedOnceAHostingSession)
+TEST_F(RelaySessionTest, APlayerRefusedIsNamedOnceForEachBoundAHostingSession)
 {
     session.setLimits({2, 1});
     DatagramProbe punched(0, stranger);
@@ -370,8 +438,9 @@ TEST_F(RelaySessionTest, APlayerRefusedAtEitherBoundIsNamedOnceAHostingSession)
     fromRelay(RelayPacketType::RelayData, "p4", "\x05open");
     fromRelay(RelayPacketType::RelayData, "p4", "\x05open");
     sync();
-    EXPECT_EQ(host.warnings.size(), 2);
-    EXPECT_EQ(host.warnings.last(), "Player p4 cannot join: the player table is full (at most 2 entries).");
+    EXPECT_EQ(host.warnings.mid(1),
+              QStringList({"Player p2 cannot join: the player table is full (at most 2 entries).",
+                           "Player p4 cannot join: the player table is full (at most 2 entries)."}));
 
     // The next hosting session names them again.
     session.openRelay(relay.port());
@@ -379,7 +448,7 @@ TEST_F(RelaySessionTest, APlayerRefusedAtEitherBoundIsNamedOnceAHostingSession)
     hostRelayPort = relay.received().last().port;
     fromRelay(RelayPacketType::RelayData, "p2", "\x05open");
     sync();
-    EXPECT_EQ(host.warnings.size(), 3);
+    EXPECT_EQ(host.warnings.size(), 4);
     EXPECT_EQ(host.warnings.last(), "Player p2 cannot join: the player table is full (at most 2 entries).");
 }
 
