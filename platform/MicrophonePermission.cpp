@@ -33,7 +33,7 @@ void MicrophonePermission::requestRecordPermission(Answer answer)
     if (m_alert)
         return;
     if (!m_hasInput()) {
-        QTimer::singleShot(0, this, [this] { answerAll(false); });
+        QTimer::singleShot(0, this, [this] { answerAll(true); });
         return;
     }
     if (const auto remembered = rememberedAnswer(m_answerFile)) {

@@ -12,8 +12,10 @@
 namespace vq::platform {
 
 // The microphone permission as a phone keeps it: the first request asks the owner with a
-// consent alert and the answer is remembered in a file for every later request; a machine
-// without an audio input refuses without asking. Main thread.
+// consent alert and the answer is remembered in a file for every later request. A machine
+// without an audio input has nothing to record: it grants without asking and without
+// remembering, so that voice runs on silence and the owner is asked once an input exists.
+// Main thread.
 class MicrophonePermission : public QObject, private AlertDelegate
 {
     Q_OBJECT

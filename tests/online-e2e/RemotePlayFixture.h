@@ -6,6 +6,7 @@
 #include "online/HostingRegistration.h"
 #include "online/InternalCommands.h"
 #include "online/RelaySession.h"
+#include "platform/MicrophonePermission.h"
 #include "standin/account-service/AccountService.h"
 #include "standin/account-service/AccountSessionRequests.h"
 #include "standin/account-service/FriendsModel.h"
@@ -92,19 +93,24 @@ public:
     {
         sendHostingRequest(name, parameters, std::move(onReply));
     }
-    // The owner has allowed the microphone before.
     void requestMicrophonePermission(std::function<void(bool granted)> answer) override
     {
-        answer(true);
+        m_microphone.requestRecordPermission(std::move(answer));
     }
 
     // A console command of the owner.
     void type(const QString &command) { m_commands.sendConsoleCommand(command); }
 
+    // Whether the machine has an audio input, which its microphone permission asks.
+    bool hasAudioInput = true;
+
 private:
     store::AccountApiClient &m_api;
     QString m_documents;
     host::CommandPort m_commands;
+    platform::MicrophonePermission m_microphone{m_documents + QStringLiteral("/privacy.ini"),
+                                                QStringLiteral("Vesk Varnoquill"),
+                                                [this] { return hasAudioInput; }};
 };
 
 // The stand-in account service over HTTPS on a free loopback port, with the relay's handlers

@@ -1,4 +1,5 @@
 #include "online/VoiceHub.h"
+#include "platform/AlertPresenter.h"
 #include "platform/ThreadedVoiceUnit.h"
 #include "platform/VoiceDevice.h"
 #include "tests/online-e2e/RemotePlayFixture.h"
@@ -128,10 +129,17 @@ protected:
     }
 
     // The owner switches voice on once, which sets the voice unit up, and off again: the hub
-    // then serves the players alone and the device plays silence.
+    // then serves the players alone and the device plays silence. A machine with an audio
+    // input asks the owner for the microphone first.
     void ownerVoiceOnThenOff()
     {
         controller.type(QStringLiteral("v on"));
+        if (controller.hasAudioInput) {
+            const QString consent = QStringLiteral("\"Vesk Varnoquill\" Would Like to Access the Microphone");
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return platform::AlertPresenter::instance().findAlert(consent); }, waitMs));
+            platform::AlertPresenter::instance().findAlert(consent)->clickButton(1);
+        }
         ASSERT_TRUE(waitForOutput("To Owner: Your Voice Chat is now ON."));
         // The unit is set up on its own queue after the answer; "v off" before that finds it off.
         ASSERT_TRUE(QTest::qWaitFor([this] { return voice.ownerMicOn(); }, waitMs));
@@ -195,7 +203,9 @@ TEST_F(VoicePlayTest, PlayersTalkThroughTheHubOnceVoiceIsRequestedAndAccepted)
 
 TEST_F(VoicePlayTest, OnAHostWithoutSoundPlayersTalkThroughTheHubAlsoOnTheDirectPath)
 {
+    // Neither an input nor an output device, and no one grants the microphone by hand.
     device->openFails = true;
+    controller.hasAudioInput = false;
     ownerVoiceOnThenOff();
     const auto alex = joinDirectlyAs("p7", "Alex");
     const auto blair = joinAs("p8", "Blair");

@@ -60,12 +60,21 @@ TEST_F(MicrophonePermissionTest, TheOwnerIsAskedOnceAndTheAnswerIsRemembered)
     }
 }
 
-TEST_F(MicrophonePermissionTest, AMachineWithoutAnInputRefusesWithoutAsking)
+TEST_F(MicrophonePermissionTest, AMachineWithoutAnInputGrantsWithoutAskingUntilItHasOne)
 {
-    auto noInput = permission(false);
-    noInput.requestRecordPermission(answers.record());
-    EXPECT_TRUE(answers.given.empty()); // never within the call
-    EXPECT_EQ(AlertPresenter::instance().findAlert(consentTitle), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !answers.given.empty(); }, 2000));
-    EXPECT_EQ(answers.given, std::vector<bool>{false});
+    {
+        auto noInput = permission(false);
+        noInput.requestRecordPermission(answers.record());
+        EXPECT_TRUE(answers.given.empty()); // never within the call
+        EXPECT_EQ(AlertPresenter::instance().findAlert(consentTitle), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !answers.given.empty(); }, 2000));
+        EXPECT_EQ(answers.given, std::vector<bool>{true});
+    }
+    // Nothing was remembered: once a microphone is there, the owner is asked.
+    auto withInput = permission();
+    withInput.requestRecordPermission(answers.record());
+    Alert *alert = AlertPresenter::instance().findAlert(consentTitle);
+    ASSERT_NE(alert, nullptr);
+    alert->clickButton(0);
+    EXPECT_EQ(answers.given, std::vector<bool>({true, false}));
 }
