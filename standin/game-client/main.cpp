@@ -1,9 +1,9 @@
 // A remote player from the command line: joins a hosted server through the relay's join port,
-// pings, with --direct asks for the direct path and waits for it, starts its connection (on the
-// direct path once open), then every half second does the next of: send a game datagram
-// (--count of them), type a chat line or command (each --say, in order), talk (--voice-frames
-// frames of a tone, one every 20 ms) and leave the game (--quit). It prints what comes back and
-// ends a few seconds after its last step.
+// pings, with --direct asks for the direct path and waits a few seconds for it, starts its
+// connection (on the direct path once open, else through the relay), then every half second
+// does the next of: send a game datagram (--count of them), type a chat line or command (each
+// --say, in order), talk (--voice-frames frames of a tone, one every 20 ms) and leave the game
+// (--quit). It prints what comes back and ends a few seconds after its last step.
 #include "standin/game-client/GameClient.h"
 
 #include <QCommandLineParser>
@@ -23,6 +23,7 @@ namespace {
 constexpr int stepMs = 500;
 constexpr int voiceFrameMs = 20;
 constexpr int lingerMs = 3000;
+constexpr int directAnswerWaitMs = 3000;
 
 // 20 ms of a 440 Hz tone at 16 kHz, 16-bit little-endian.
 QByteArray toneFrame()
@@ -61,7 +62,8 @@ int main(int argc, char **argv)
         {"say", "A chat line or \"/\" command to type; may be given again.", "text"},
         {"voice-frames", "Voice frames of a tone to send, one every 20 ms.", "n", "0"},
         {"quit", "Leave the game at the end."},
-        {"direct", "Ask for the direct path to the host and play on it once open."},
+        {"direct", "Ask for the direct path to the host and play on it once open; without an "
+                   "answer within 3 seconds, play through the relay."},
     });
     parser.process(app);
     bool portOk = false;
@@ -128,6 +130,13 @@ int main(int argc, char **argv)
     client.sendDiscoveryPing();
     if (parser.isSet("direct")) {
         QObject::connect(&client, &GameClient::wentDirect, &ticker, play, Qt::SingleShotConnection);
+        QTimer::singleShot(directAnswerWaitMs, &client, [&client, play] {
+            if (client.isDirect())
+                return;
+            client.stayOnTheRelay();
+            print("%s\n", "no direct answer: playing through the relay");
+            play();
+        });
         client.askToGoDirect();
     } else {
         play();
