@@ -12,6 +12,25 @@
 namespace vq::worlds {
 namespace levelDat {
 
+namespace {
+
+std::optional<QByteArray> assemble(const NbtCompound &root, std::int64_t lengthBeyondRoot,
+                                   QByteArrayView trailing)
+{
+    const auto serialised = nbt::serialise(root);
+    if (!serialised)
+        return std::nullopt;
+    const std::int64_t length = serialised->size() + lengthBeyondRoot;
+    if (length < 0 || length > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    QByteArray file(headerSize, Qt::Uninitialized);
+    qToLittleEndian(formatVersion, file.data());
+    qToLittleEndian(static_cast<std::uint32_t>(length), file.data() + 4);
+    return file + *serialised + trailing.toByteArray();
+}
+
+} // namespace
+
 std::optional<Payload> read(QByteArrayView file)
 {
     if (file.size() < headerSize)
@@ -20,7 +39,9 @@ std::optional<Payload> read(QByteArrayView file)
     auto prefix = nbt::parsePrefix(payload);
     if (!prefix)
         return std::nullopt;
-    return Payload{std::move(prefix->root), payload.sliced(prefix->size).toByteArray()};
+    const std::int64_t storedLength = qFromLittleEndian<std::uint32_t>(file.data() + 4);
+    return Payload{std::move(prefix->root), payload.sliced(prefix->size).toByteArray(),
+                   storedLength - prefix->size};
 }
 
 std::optional<NbtCompound> readRoot(QByteArrayView file)
@@ -29,18 +50,14 @@ std::optional<NbtCompound> readRoot(QByteArrayView file)
     return payload ? std::optional(std::move(payload->root)) : std::nullopt;
 }
 
-std::optional<QByteArray> build(const NbtCompound &root, QByteArrayView trailing)
+std::optional<QByteArray> build(const NbtCompound &root)
 {
-    const auto serialised = nbt::serialise(root);
-    if (!serialised)
-        return std::nullopt;
-    const QByteArray payload = *serialised + trailing.toByteArray();
-    if (payload.size() > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
-    QByteArray file(headerSize, Qt::Uninitialized);
-    qToLittleEndian(formatVersion, file.data());
-    qToLittleEndian(static_cast<std::uint32_t>(payload.size()), file.data() + 4);
-    return file + payload;
+    return assemble(root, 0, {});
+}
+
+std::optional<QByteArray> build(const Payload &payload)
+{
+    return assemble(payload.root, payload.lengthBeyondRoot, payload.trailing);
 }
 
 } // namespace levelDat
@@ -66,7 +83,7 @@ LevelNameFix fixNBTTitle(const QString &documentsPath, const QString &worldFolde
         return LevelNameFix::NoLevelName;
     *levelName = NbtTag(worldFolderName);
 
-    const auto rewritten = levelDat::build(payload->root, payload->trailing);
+    const auto rewritten = levelDat::build(*payload);
     if (!rewritten)
         return LevelNameFix::Unwritable;
     QSaveFile replacement(*path);

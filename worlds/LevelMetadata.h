@@ -19,11 +19,16 @@ inline constexpr std::int32_t formatVersion = 3;
 inline constexpr qsizetype headerSize = 8;
 inline constexpr char levelNameKey[] = "LevelName";
 
-// The payload: its root compound and whatever bytes follow the root, kept as they are.
+// The payload: its root compound, whatever bytes follow the root, kept as they are, and what the
+// stored length counts besides the root.
 struct Payload
 {
     NbtCompound root;
     QByteArray trailing;
+    // The stored length less the size of the root as read: 0 when it counted the root alone, the
+    // trailing bytes' size when it counted them too; other writers may have left any value, below
+    // zero included.
+    std::int64_t lengthBeyondRoot = 0;
 };
 
 // The payload of the file's bytes. The stored length is not trusted: the payload is everything
@@ -31,9 +36,13 @@ struct Payload
 std::optional<Payload> read(QByteArrayView file);
 std::optional<NbtCompound> readRoot(QByteArrayView file);
 
-// The whole file for the root compound followed by the trailing bytes, always with format
-// version 3; the length field counts both.
-std::optional<QByteArray> build(const NbtCompound &root, QByteArrayView trailing = {});
+// A new file holding the root compound alone, with format version 3; the length is the root's.
+std::optional<QByteArray> build(const NbtCompound &root);
+// The file again for a payload that `read` gave and that has changed since, with format version
+// 3. The length keeps what it counted besides the root, so that a reader taking it for the
+// root's still finds where the root ends, and the trailing bytes follow as they were. Nothing
+// when that length does not fit the header's unsigned 32 bits.
+std::optional<QByteArray> build(const Payload &payload);
 
 } // namespace levelDat
 
@@ -43,7 +52,7 @@ enum class LevelNameFix {
     TooShort,      // fewer bytes than the header
     Unparsable,
     NoLevelName,
-    Unwritable,    // the new payload could not be serialised
+    Unwritable,    // the new root could not be serialised, or the length could not be kept
     SaveFailed,
 };
 

@@ -35,7 +35,8 @@ public:
     virtual store::ServerConfigurationPtr selectedConfig() = 0;
     virtual void saveConfig() = 0;
 
-    // An account API request; the reply comes on the main thread, or never for a refusal.
+    // An account API request; the reply comes on the main thread, or never for a refusal. The
+    // reply is let go once the request has ended, whether it came or not.
     virtual void sendServerRequest(const QString &name, const QVariantMap &parameters,
                                    WorldRequestReply reply) = 0;
 

@@ -177,14 +177,17 @@ void WorldsViewController::reloadWorlds()
 {
     if (!isViewLoaded())
         return;
-    if (!m_keptScroll)
-        m_keptScroll = scrollPosition();
+    std::shared_ptr<const int> keptScroll = m_keptScroll.lock();
+    if (!keptScroll) {
+        keptScroll = std::make_shared<const int>(scrollPosition());
+        m_keptScroll = keptScroll;
+    }
     m_lists.reloadFromFolders(m_host.documentsPath());
     if (m_isSearching)
         runSearch();
     reloadTable();
     if (signedIn())
-        requestCatalogue();
+        requestCatalogue(std::move(keptScroll));
     else
         m_keptScroll.reset();
 }
@@ -194,13 +197,15 @@ int WorldsViewController::scrollPosition() const
     return m_tableView ? m_tableView->verticalScrollBar()->value() : 0;
 }
 
-void WorldsViewController::requestCatalogue()
+void WorldsViewController::requestCatalogue(std::shared_ptr<const int> keptScroll)
 {
     m_host.showLoader(this);
     const int request = ++m_catalogueRequest;
+    // The reply holds the kept position for as long as it may still come.
     m_host.sendServerRequest(
         getWorldsRequest, {{QStringLiteral("playerId"), m_host.signedInUserId()}},
-        [self = QPointer(this), request](const QString &data, const QByteArray &, bool failed) {
+        [self = QPointer(this), request, keptScroll = std::move(keptScroll)](
+            const QString &data, const QByteArray &, bool failed) {
             if (!self || request != self->m_catalogueRequest)
                 return;
             self->m_host.hideLoader();
@@ -350,7 +355,8 @@ void WorldsViewController::reloadTable()
 {
     if (!m_tableView)
         return;
-    const int scroll = m_keptScroll.value_or(scrollPosition());
+    const std::shared_ptr<const int> keptScroll = m_keptScroll.lock();
+    const int scroll = keptScroll ? *keptScroll : scrollPosition();
     m_rows.clear();
     m_headers.clear();
     m_awaitingPreviews.clear();

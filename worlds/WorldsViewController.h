@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 
 class QButtonGroup;
 class QLineEdit;
@@ -80,7 +79,7 @@ private:
     bool isEmptyListSection(int section) const;
     void reloadTable();
     void runSearch();
-    void requestCatalogue();
+    void requestCatalogue(std::shared_ptr<const int> keptScroll);
     int scrollPosition() const;
     QWidget *makeRow(int section, int row);
     QWidget *makeCreatedRow(int row);
@@ -103,8 +102,9 @@ private:
     // Only the reply of the latest catalogue request is used.
     int m_catalogueRequest = 0;
     // Where the table stood when a rebuild of every list began: the lists are empty until the
-    // catalogue comes, and its reply puts the table back there.
-    std::optional<int> m_keptScroll;
+    // catalogue comes, and its reply puts the table back there. Owned by the catalogue requests
+    // under way, so that it ends with them however they end, a reply that never comes included.
+    std::weak_ptr<const int> m_keptScroll;
     QTextDocument m_myWorldsIntroString;
     QTextDocument m_getWorldsIntroString;
 

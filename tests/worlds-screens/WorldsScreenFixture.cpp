@@ -21,6 +21,18 @@ namespace {
 const QString password = QStringLiteral("worlds-screens-test-password");
 const QString challengeSalt = QStringLiteral("w0rldch4ll3ng3s4lt");
 
+// Counts one request as under way for as long as it lives.
+class UnderWay
+{
+public:
+    explicit UnderWay(int &count) : m_count(count) { ++m_count; }
+    ~UnderWay() { --m_count; }
+    Q_DISABLE_COPY_MOVE(UnderWay)
+
+private:
+    int &m_count;
+};
+
 } // namespace
 
 WorldsScreenFixture::WorldsScreenFixture()
@@ -69,6 +81,13 @@ void WorldsScreenFixture::sendServerRequest(const QString &name, const QVariantM
                                             worlds::WorldRequestReply reply)
 {
     sentRequests << name;
+    if (loseRequests)
+        return;
+    // Under way for as long as any copy of the reply lives.
+    reply = [reply = std::move(reply), underWay = std::make_shared<UnderWay>(requestsUnderWay)](
+                const QString &data, const QByteArray &raw, bool failed) {
+        reply(data, raw, failed);
+    };
     if (offline) {
         QTimer::singleShot(0, [reply] { reply({}, {}, true); });
         return;

@@ -92,6 +92,9 @@ protected:
     ScopedAppFolders m_folders;
     StandInAccount m_standIn;
     standin::WorldCatalogue catalogue;
+    // Requests whose reply may still come. Before the client, whose requests still under way
+    // count themselves out as it goes.
+    int requestsUnderWay = 0;
     std::unique_ptr<store::AccountApiClient> m_api;
     store::ConfigStore m_store;
     FakeScreenEnvironment environment;
@@ -109,6 +112,8 @@ protected:
     QStringList sentRequests;
     // Without a network every request fails.
     bool offline = false;
+    // Requests are lost on the way: no reply ever comes.
+    bool loseRequests = false;
     // "get_image" requests wait until released.
     bool holdImageRequests = false;
     int connectionErrors = 0;

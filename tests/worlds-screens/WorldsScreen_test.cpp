@@ -13,7 +13,8 @@
 using vq::worlds::CatalogueRow;
 using vq::worlds::SubtitleRow;
 using vq::worlds::WorldKind;
-using RowKind = vq::worlds::WorldsViewController::RowKind;
+using vq::worlds::WorldsViewController;
+using RowKind = WorldsViewController::RowKind;
 
 namespace {
 
@@ -290,6 +291,53 @@ TEST_F(WorldsScreenTest, ReloadsOfTheTableKeepItsScrollPosition)
         reload();
         settle();
         EXPECT_EQ(scrollBar()->value(), scroll);
+    }
+}
+
+TEST_F(WorldsScreenTest, ACatalogueReplyThatNeverComesLeavesLaterRebuildsWhereTheOwnerScrolled)
+{
+    signIn();
+    for (int world = 1; world <= 20; ++world)
+        createWorld(QStringLiteral("World %1 (Default)").arg(world));
+    showWorlds();
+    screen->setWorldSegment(WorldsViewController::myWorldsSegment);
+    settle();
+
+    const NamedStep unanswered[] = {
+        {"refused", [&] {
+             m_standIn.service().answerNext(QStringLiteral("get_worlds"),
+                                            vq::standin::Answer::nok());
+             screen->reloadWorlds();
+         }},
+        {"lost on the way", [&] {
+             loseRequests = true;
+             screen->reloadWorlds();
+             loseRequests = false;
+         }},
+    };
+    const NamedStep rebuilds[] = {
+        {"segment shown again",
+         [&] { screen->setWorldSegment(WorldsViewController::myWorldsSegment); }},
+        {"rebuild, then the catalogue reply", [&] {
+             screen->reloadWorlds();
+             waitForCatalogue();
+         }},
+    };
+    for (const auto &[what, leaveUnanswered] : unanswered) {
+        SCOPED_TRACE(what);
+        scrollBar()->setValue(scrollBar()->maximum());
+        leaveUnanswered();
+        // The request has ended without a reply.
+        ASSERT_TRUE(vq::test::waitUntil([&] { return requestsUnderWay == 0; }));
+        int ownersScroll = scrollBar()->maximum() / 2;
+        for (const auto &[which, rebuild] : rebuilds) {
+            SCOPED_TRACE(which);
+            ownersScroll -= 20; // somewhere new each time
+            scrollBar()->setValue(ownersScroll);
+            rebuild();
+            settle();
+            EXPECT_EQ(scrollBar()->value(), ownersScroll);
+        }
     }
 }
 
