@@ -56,7 +56,7 @@ QString FriendsServices::accessToken()
 
 void FriendsServices::inviteByEmail(const online::FriendRecord &contact)
 {
-    online::EmailInvitation::start(*this, contact, &app);
+    online::EmailInvitation::start(*this, contact, &app, m_invitationTimeout);
 }
 
 void FriendsServices::showAlert(const QString &title, const QString &message)

@@ -2,6 +2,9 @@
 
 #include "online/FriendsHost.h"
 #include "online/HostedFriendsHost.h"
+#include "store/ApiReply.h"
+
+#include <chrono>
 
 namespace vq::app {
 
@@ -32,8 +35,12 @@ public:
     bool editingPrivateServer() override;
     void updateFriendsCell() override;
 
+    // How long an e-mail invitation waits for the account service, which never answers some.
+    void setInvitationTimeout(std::chrono::milliseconds timeout) { m_invitationTimeout = timeout; }
+
 private:
     AppDelegate &app;
+    std::chrono::milliseconds m_invitationTimeout = store::unansweredRequestTimeout;
 };
 
 } // namespace vq::app

@@ -10,6 +10,7 @@
 #include "config/PickerPanel.h"
 #include "config/SettingsHost.h"
 #include "config/WorldChoice.h"
+#include "platform/AnswerWait.h"
 #include "platform/ContactPicker.h"
 #include "platform/MainThread.h"
 #include "platform/NavigationStack.h"
@@ -267,33 +268,34 @@ void ConfigurationEditor::updateFriendsCell_ip()
 
 void ConfigurationEditor::friendsCell_tapPress()
 {
-    if (!isSignedIn() || !m_settingsScreen)
+    if (!isSignedIn() || !m_settingsScreen || m_loadingFriends)
         return;
     m_host.showLoader(m_settingsScreen);
     m_loadingFriends = true;
-    const QPointer<ConfigurationEditor> self(this);
+    // A load the account service never answers (a refusal, a sign-out meanwhile) fails when the
+    // time is up, so that the editor can be left.
+    auto *wait = new platform::AnswerWait(m_requestTimeout, [this] { friendsLoadFailed(); }, this);
+    // The handlers may run on any thread; the wait is answered on the main thread.
     m_host.getFriends(
-        [self] {
-            platform::postToMain([self] {
-                if (!self)
-                    return;
-                self->m_loadingFriends = false;
-                // The hosted-friends picker edits the configuration through the shared state.
-                if (auto picker = self->m_storyboard.create(QStringLiteral("addFriendsViewController")))
-                    self->m_navigation->presentScreen(std::move(picker), false);
-                self->m_host.hideLoader();
-            });
-        },
-        [self] {
-            platform::postToMain([self] {
-                if (!self)
-                    return;
-                self->m_loadingFriends = false;
-                self->m_host.hideLoader();
-                self->m_host.connectionError();
-                emit self->closeRequested(false);
-            });
-        });
+        [loaded = wait->answer([this] { presentHostedFriendsPicker(); })] { platform::postToMain(loaded); },
+        [failed = wait->answer([this] { friendsLoadFailed(); })] { platform::postToMain(failed); });
+}
+
+void ConfigurationEditor::presentHostedFriendsPicker()
+{
+    m_loadingFriends = false;
+    // The hosted-friends picker edits the configuration through the shared state.
+    if (auto picker = m_storyboard.create(QStringLiteral("addFriendsViewController")))
+        m_navigation->presentScreen(std::move(picker), false);
+    m_host.hideLoader();
+}
+
+void ConfigurationEditor::friendsLoadFailed()
+{
+    m_loadingFriends = false;
+    m_host.hideLoader();
+    m_host.connectionError();
+    emit closeRequested(false);
 }
 
 void ConfigurationEditor::friendsCell_tapPress_ip()

@@ -6,6 +6,7 @@
 #include "config/PickerPanel.h"
 #include "config/MemoryLimits.h"
 #include "platform/Alert.h"
+#include "store/ApiReply.h"
 #include "store/ServerConfiguration.h"
 
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -69,6 +71,8 @@ public:
     void updateFriendsCell_ip();
     void friendsCell_tapPress();
     void friendsCell_tapPress_ip();
+    // How long the friends load waits for the account service, which never answers some loads.
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
     void world_select_Cell_tapPress();
     void default_permission_group_tapPress();
@@ -101,6 +105,9 @@ private:
     void closePicker();
     QStringList readPlugins() const;
     bool pickerOrLoaderShown() const;
+    void presentHostedFriendsPicker();
+    // A friends load that failed or timed out: the connection error, and the editor closes unsaved.
+    void friendsLoadFailed();
 
     SettingsHost &m_host;
     QSettings &m_mirror;
@@ -118,6 +125,7 @@ private:
     QPointer<PickerPanel> m_picker;
     QPointer<HelpPopup> m_helpPopup;
     bool m_loadingFriends = false;
+    std::chrono::milliseconds m_requestTimeout = store::unansweredRequestTimeout;
     PickerKind m_pickerKind = PickerKind::World;
     QList<LevelChoice> m_worldEntries;
 };

@@ -1,21 +1,27 @@
 #include "online/EmailInvitation.h"
 
 #include "online/FriendsHost.h"
+#include "platform/AnswerWait.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QUrlQuery>
 
 namespace vq::online {
 
-void EmailInvitation::start(FriendsHost &host, const FriendRecord &contact, QObject *owner)
+void EmailInvitation::start(FriendsHost &host, const FriendRecord &contact, QObject *owner,
+                            std::chrono::milliseconds answerTimeout)
 {
-    (new EmailInvitation(host, contact, owner))->requestAddresses();
+    (new EmailInvitation(host, contact, answerTimeout, owner))->requestAddresses();
 }
 
-EmailInvitation::EmailInvitation(FriendsHost &host, FriendRecord contact, QObject *owner)
-    : QObject(owner), m_host(host), m_contact(std::move(contact)), m_network(new QNetworkAccessManager(this))
+EmailInvitation::EmailInvitation(FriendsHost &host, FriendRecord contact, std::chrono::milliseconds answerTimeout,
+                                 QObject *owner)
+    : QObject(owner),
+      m_host(host),
+      m_contact(std::move(contact)),
+      m_answerTimeout(answerTimeout),
+      m_network(new QNetworkAccessManager(this))
 {
     m_network->setAutoDeleteReplies(true);
     m_network->setTransferTimeout(peopleTimeoutMs);
@@ -50,7 +56,7 @@ void EmailInvitation::requestAddresses()
 
 void EmailInvitation::sendMail(const QString &toEmails)
 {
-    const QPointer<EmailInvitation> self(this);
+    auto *wait = new platform::AnswerWait(m_answerTimeout, [this] { reportNotSent(); }, this);
     m_host.sendServerRequest(
         QStringLiteral("sendmail_VQ"),
         QVariantMap{{QStringLiteral("playerId"), m_host.signedInUserId()},
@@ -58,19 +64,22 @@ void EmailInvitation::sendMail(const QString &toEmails)
                     {QStringLiteral("toName"), displayNameOf(m_contact)},
                     {QStringLiteral("fromEmail"), m_host.profileEmail()},
                     {QStringLiteral("toEmails"), toEmails}},
-        [self](const QString &, const QByteArray &, const std::optional<store::ApiError> &error) {
-            if (!self)
-                return;
+        wait->answer([this](const QString &, const QByteArray &, const std::optional<store::ApiError> &error) {
             if (error) {
-                self->report(QStringLiteral("Error"),
-                             QStringLiteral("Sorry, invite could not be sent at this time.  Please try again later."));
+                reportNotSent();
                 return;
             }
-            self->report(QStringLiteral("Request Sent"),
-                         QStringLiteral("'%1' does not currently have Vesk Varnoquill installed so was sent an "
-                                        "email to download it and join you!")
-                             .arg(displayNameOf(self->m_contact)));
-        });
+            report(QStringLiteral("Request Sent"),
+                   QStringLiteral("'%1' does not currently have Vesk Varnoquill installed so was sent an "
+                                  "email to download it and join you!")
+                       .arg(displayNameOf(m_contact)));
+        }));
+}
+
+void EmailInvitation::reportNotSent()
+{
+    report(QStringLiteral("Error"),
+           QStringLiteral("Sorry, invite could not be sent at this time.  Please try again later."));
 }
 
 void EmailInvitation::report(const QString &title, const QString &message)

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <chrono>
+
 class QNetworkAccessManager;
 
 namespace vq::online {
@@ -19,18 +21,24 @@ class EmailInvitation : public QObject
 public:
     static constexpr int peopleTimeoutMs = 10'000;
 
-    // Starts an invitation that lives under `owner` until it has reported its outcome.
-    static void start(FriendsHost &host, const FriendRecord &contact, QObject *owner);
+    // Starts an invitation that lives under `owner` until it has reported its outcome. The
+    // account service answers some mails with nothing: those count as not sent after
+    // `answerTimeout`.
+    static void start(FriendsHost &host, const FriendRecord &contact, QObject *owner,
+                      std::chrono::milliseconds answerTimeout);
 
 private:
-    EmailInvitation(FriendsHost &host, FriendRecord contact, QObject *owner);
+    EmailInvitation(FriendsHost &host, FriendRecord contact, std::chrono::milliseconds answerTimeout,
+                    QObject *owner);
 
     void requestAddresses();
     void sendMail(const QString &toEmails);
+    void reportNotSent();
     void report(const QString &title, const QString &message);
 
     FriendsHost &m_host;
     const FriendRecord m_contact;
+    const std::chrono::milliseconds m_answerTimeout;
     QNetworkAccessManager *m_network;
 };
 

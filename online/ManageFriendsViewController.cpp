@@ -1,6 +1,7 @@
 #include "online/ManageFriendsViewController.h"
 
 #include "online/FriendsHost.h"
+#include "platform/AnswerWait.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,7 +9,6 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,19 +47,11 @@ std::unique_ptr<QTextDocument> introText(const QList<std::pair<QString, bool>> &
 ManageFriendsViewController::ManageFriendsViewController(platform::ScreenEnvironment &screenEnvironment,
                                                          QPointer<ManageFriendsViewController> &registryEntry,
                                                          FriendsHost &host, QObject *parent)
-    : platform::RegistryScreen(screenEnvironment, parent), m_host(host), m_reloadTimeout(new QTimer(this))
+    : platform::RegistryScreen(screenEnvironment, parent), m_host(host)
 {
     registerIn(registryEntry);
     leaveOnEveryDisappearance();
     setTitle(tr("Friends"));
-    m_reloadTimeout->setSingleShot(true);
-    m_reloadTimeout->setInterval(defaultRequestTimeout);
-    connect(m_reloadTimeout, &QTimer::timeout, this, &ManageFriendsViewController::reloadFailed);
-}
-
-void ManageFriendsViewController::setRequestTimeout(std::chrono::milliseconds timeout)
-{
-    m_reloadTimeout->setInterval(timeout);
 }
 
 ManageFriendsViewController::~ManageFriendsViewController() = default;
@@ -210,30 +202,19 @@ void ManageFriendsViewController::refreshTable()
     m_host.showLoader(this);
     m_lists.reset();
     // Only the latest reload is answered; one the client never answers fails when the time is up.
-    const quint64 reload = ++m_reloads;
-    m_reloadTimeout->start();
-    const QPointer<ManageFriendsViewController> self(this);
-    const auto isCurrent = [self, reload] {
-        return self && self->m_reloads == reload && self->m_reloadTimeout->isActive();
-    };
+    if (m_reload)
+        m_reload->abandon();
+    m_reload = new platform::AnswerWait(m_requestTimeout, [this] { reloadFailed(); }, this);
     m_host.getFriends(
-        [self, isCurrent] {
-            if (!isCurrent())
-                return;
-            self->m_reloadTimeout->stop();
-            const QJsonObject data = self->m_host.friendsData();
+        m_reload->answer([this] {
+            const QJsonObject data = m_host.friendsData();
             const auto list = [&data](const char *key) { return sortedRecords(data.value(QLatin1String(key)).toObject()); };
-            self->m_lists = Lists{list("f"), list("fri"), list("frs"), list("bl"), list("g")};
-            self->showBadge(int(self->m_lists->received.size()));
-            self->reloadData();
-            self->m_host.hideLoader();
-        },
-        [self, isCurrent] {
-            if (!isCurrent())
-                return;
-            self->m_reloadTimeout->stop();
-            self->reloadFailed();
-        });
+            m_lists = Lists{list("f"), list("fri"), list("frs"), list("bl"), list("g")};
+            showBadge(int(m_lists->received.size()));
+            reloadData();
+            m_host.hideLoader();
+        }),
+        m_reload->answer([this] { reloadFailed(); }));
 }
 
 void ManageFriendsViewController::reloadFailed()
@@ -455,28 +436,21 @@ void ManageFriendsViewController::send(const QString &name, QVariantMap paramete
     parameters.insert(QStringLiteral("playerId"), m_host.signedInUserId());
     m_host.showLoader(this);
     // The client gives no completion to some refusals: the time-out takes the overlay down then.
-    auto answered = std::make_shared<bool>(false);
-    const QPointer<ManageFriendsViewController> self(this);
-    QTimer::singleShot(m_reloadTimeout->intervalAsDuration(), this, [self, answered] {
-        if (*answered)
-            return;
-        *answered = true;
-        self->m_host.hideLoader();
-        self->m_host.connectionError();
-    });
+    auto *wait = new platform::AnswerWait(m_requestTimeout, [this] {
+        m_host.hideLoader();
+        m_host.connectionError();
+    }, this);
     m_host.sendServerRequest(name, std::move(parameters),
-                             [self, answered, handler = std::move(handler)](
-                                 const QString &data, const QByteArray &, const std::optional<store::ApiError> &error) {
-                                 if (!self || *answered)
-                                     return;
-                                 *answered = true;
-                                 self->m_host.hideLoader();
+                             wait->answer([this, handler = std::move(handler)](
+                                              const QString &data, const QByteArray &,
+                                              const std::optional<store::ApiError> &error) {
+                                 m_host.hideLoader();
                                  if (error) {
-                                     self->m_host.connectionError();
+                                     m_host.connectionError();
                                      return;
                                  }
                                  handler(data);
-                             });
+                             }));
 }
 
 void ManageFriendsViewController::sendPlain(const QString &name, const FriendRecord &user)

@@ -4,6 +4,7 @@
 #include "online/FriendsTable.h"
 #include "platform/Alert.h"
 #include "platform/RegistryScreen.h"
+#include "store/ApiReply.h"
 
 #include <QLabel>
 #include <QList>
@@ -15,8 +16,11 @@
 #include <optional>
 
 class QTextDocument;
-class QTimer;
 class QToolButton;
+
+namespace vq::platform {
+class AnswerWait;
+}
 
 namespace vq::online {
 
@@ -39,15 +43,13 @@ public:
         ReceivedRequestTag = 6,
         InviteContactTag = 7,
     };
-    // A request or reload the account client never answers gives up after this long.
-    static constexpr std::chrono::milliseconds defaultRequestTimeout{20'000};
-
     ManageFriendsViewController(platform::ScreenEnvironment &environment,
                                 QPointer<ManageFriendsViewController> &registryEntry, FriendsHost &host,
                                 QObject *parent = nullptr);
     ~ManageFriendsViewController() override;
 
-    void setRequestTimeout(std::chrono::milliseconds timeout);
+    // How long a request or reload waits for the account client, which never answers some.
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
     // Make a tab current; with `refresh`, reload the lists too.
     void friendsClick(bool refresh);
@@ -110,9 +112,9 @@ private:
     QPointer<QLabel> m_requestsBadge;
     QPointer<QPushButton> m_friendsButton, m_requestsButton, m_blockedButton;
     QPointer<QWidget> m_friendsBlue, m_requestsBlue, m_blockedBlue;
-    // Its interval is the time-out of every request and reload.
-    QTimer *m_reloadTimeout;
-    quint64 m_reloads = 0;
+    std::chrono::milliseconds m_requestTimeout = store::unansweredRequestTimeout;
+    // The latest reload; only it is answered.
+    QPointer<platform::AnswerWait> m_reload;
 };
 
 } // namespace vq::online

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,27 @@ namespace {
 
 constexpr int plainRowHeight = 44;
 constexpr int plainHeaderHeight = 30;
+
+// A text row's field: it shows the start of its text whenever the owner is not editing it,
+// not the end where filling or typing leaves the cursor.
+class TextRowField : public QLineEdit
+{
+public:
+    explicit TextRowField(const QString &text)
+    {
+        setText(text);
+        home(false);
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        // A context menu or another window only interrupts the edit.
+        if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+            home(false);
+    }
+};
 
 QWidget *titledRow(const QString &title, QWidget *control)
 {
@@ -247,10 +269,9 @@ void SettingsScreen::makeToggleRow(const SettingsRow &row)
 
 void SettingsScreen::makeTextRow(const SettingsRow &row)
 {
-    auto *field = new QLineEdit;
+    auto *field = new TextRowField(value(row.key).toString());
     field->setObjectName(row.key);
     field->setPlaceholderText(row.placeholder);
-    field->setText(value(row.key).toString());
     connect(field, &QLineEdit::textEdited, this,
             [this, key = row.key](const QString &text) { setValue(key, text); });
     addRowView(row.key, titledRow(row.title, field), plainRowHeight);

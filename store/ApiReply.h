@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace vq::store {
@@ -39,5 +40,8 @@ struct ApiReply
     static ApiReply interpret(const QByteArray &contentType, const QByteArray &body,
                               const std::optional<ApiError> &transportError);
 };
+
+// A dropped reply reaches no completion: a caller waiting for one gives up after this long.
+inline constexpr std::chrono::milliseconds unansweredRequestTimeout{20'000};
 
 } // namespace vq::store

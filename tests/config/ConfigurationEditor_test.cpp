@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 
 using namespace vq::config;
@@ -223,6 +224,33 @@ TEST_F(EditorTest, AFailedFriendsLoadClosesTheEditorWithoutSaving)
     EXPECT_FALSE(host.loaderShown);
     EXPECT_FALSE(list.editor());
     EXPECT_FALSE(host.configStore().configuration("Abc"));
+}
+
+TEST_F(EditorTest, AFriendsLoadNobodyAnswersEndsAsAFailedOneAfterTheRequestTimeOut)
+{
+    host.userId = "u1";
+    host.holdFriendsLoad = true; // as a load the account service answers "NOK"
+    host.addConfiguration("Abc", {{"_ts", "1"}, {"max-players", 10}, {"_hosting_modes_Internet", 1}});
+    ConfigurationEditor &editor = open("Abc");
+    editor.rows().slider("max-players")->setValue(33);
+    editor.setRequestTimeout(std::chrono::milliseconds(50));
+    editor.friendsCell_tapPress();
+    settle();
+    clickCancel();
+    settle();
+    ASSERT_TRUE(list.editor()) << "Cancel waits while the load is out";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.connectionErrors == 1; }, 5'000));
+    settle();
+    EXPECT_FALSE(host.loaderShown);
+    EXPECT_FALSE(list.editor()) << "the editor is left, as after a failed load";
+    host.loadConfig();
+    EXPECT_EQ(host.configStore().configuration("Abc")->value("max-players"), 10) << "nothing saved";
+
+    host.heldFriendsLoad(); // the answer comes after all
+    settle();
+    EXPECT_EQ(host.connectionErrors, 1);
+    EXPECT_FALSE(host.loaderShown);
 }
 
 TEST_F(EditorTest, AFriendsLoadSavesNoEditAndCancelOrAFailedFriendsLoadKeepTheStoredValues)

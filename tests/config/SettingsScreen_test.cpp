@@ -134,6 +134,32 @@ TEST_F(SettingsScreenTest, HiddenKeysLeaveOutRowsChoiceGroupsAndEmptySections)
     EXPECT_TRUE(screen.rowView("name"));
 }
 
+TEST_F(SettingsScreenTest, ATextFieldShowsTheStartOfALongTextWhileItIsNotEdited)
+{
+    const QString longText = "Start of a long name " + QString(300, 'x');
+    store.settings.setValue("name", longText);
+    screen.reloadData();
+    QLineEdit *field = control<QLineEdit>("name");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->cursorPosition(), 0) << "filled";
+
+    QWidget *window = screen.view()->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+    field->end(false);
+    QTest::keyClicks(field, "!");
+    EXPECT_EQ(store.settings.value("name"), longText + "!");
+    EXPECT_EQ(field->cursorPosition(), longText.size() + 1) << "the edit goes on where the owner types";
+
+    screen.endEditing();
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(field->cursorPosition(), 0) << "left";
+    EXPECT_EQ(field->text(), longText + "!");
+}
+
 TEST_F(SettingsScreenTest, DoneEndsEditingAndRunsTheFinishHandler)
 {
     int finished = 0;

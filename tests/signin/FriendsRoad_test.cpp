@@ -1,5 +1,6 @@
 #include "tests/signin/AccountRoadFixture.h"
 
+#include "online/EmailInvitation.h"
 #include "online/ManageFriendsViewController.h"
 #include "platform/Alert.h"
 #include "platform/AlertPresenter.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+using vq::online::EmailInvitation;
 using vq::online::ManageFriendsViewController;
 using vq::platform::Alert;
 using vq::test::AccountRoadFixture;
@@ -119,6 +121,23 @@ TEST_F(FriendsRoad, AnInvitationUnderWayWhenTheOwnerTapsBackStillReportsItsOutco
     });
     EXPECT_TRUE(inviteFirstContact(screen));
     EXPECT_FALSE(m_app->refToManageFriends);
+}
+
+TEST_F(FriendsRoad, AnInvitationTheAccountServiceLeavesUnansweredReportsItWasNotSentAndGoes)
+{
+    ManageFriendsViewController *screen = signInWithContactGrace({"grace@one.example"});
+    ASSERT_TRUE(screen);
+    m_app->friendsServices.setInvitationTimeout(std::chrono::milliseconds(50));
+    m_accounts.answerNext(QStringLiteral("sendmail_VQ"), vq::standin::Answer::nok());
+    screen->tableViewWillSelectRow(2, 0);
+    Alert *invite = waitForAlert(QStringLiteral("Invite Google+ user"));
+    ASSERT_TRUE(invite);
+    invite->clickButton(1);
+
+    Alert *error = waitForAlert(QStringLiteral("Error"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), QStringLiteral("Sorry, invite could not be sent at this time.  Please try again later."));
+    EXPECT_TRUE(waitUntil([&] { return m_app->findChildren<EmailInvitation *>().isEmpty(); }));
 }
 
 TEST_F(FriendsRoad, AddingByNicknameSendsARequestTheOtherAccountSees)
