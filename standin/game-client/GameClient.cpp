@@ -8,7 +8,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <utility>
 
 namespace vq::standin {
 namespace {
@@ -51,7 +50,6 @@ void GameClient::join()
 
 void GameClient::askToGoDirect()
 {
-    m_wantsDirect = true;
     m_socket.send(RelayedServer::directRequest, m_relay.host, m_relay.port, sendTag);
 }
 
@@ -130,7 +128,7 @@ void GameClient::handleDatagram(const QByteArray &datagram, const QString &host,
     if (!direct)
         return;
     if (direct->first == char(online::RelayPacketType::HolePunchReply)) {
-        if (!std::exchange(m_wantsDirect, false))
+        if (m_stayingOnTheRelay)
             return;
         m_direct = Endpoint{host, port};
         // The host makes a player entry of its own for the direct path: it learns who that is.

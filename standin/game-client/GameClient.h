@@ -41,7 +41,7 @@ public:
     // Asks the relay for the direct path; wentDirect() follows once the host has punched a hole.
     void askToGoDirect();
     // Gives up waiting for the direct path: a later hole punch is not taken.
-    void stayOnTheRelay() { m_wantsDirect = false; }
+    void stayOnTheRelay() { m_stayingOnTheRelay = true; }
     // The game's discovery ping and connection start (first bytes 0x01 and 0x05).
     void sendDiscoveryPing();
     void sendConnectionStart();
@@ -93,7 +93,7 @@ private:
 
     Identity m_identity;
     Endpoint m_relay;
-    bool m_wantsDirect = false;
+    bool m_stayingOnTheRelay = false;
     std::optional<Endpoint> m_direct;
     platform::UdpSocket m_socket;
     bool m_bound = false;
