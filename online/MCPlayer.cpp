@@ -33,6 +33,13 @@ void MCPlayer::cancelRemoveTimer()
     m_removeTimer.reset();
 }
 
+void MCPlayer::takeVoiceSwitchesOf(const MCPlayer &leaving)
+{
+    voiceOn = leaving.voiceOn.load();
+    voiceRequested = leaving.voiceRequested.load();
+    voiceStatus = leaving.voiceStatus;
+}
+
 void MCPlayer::setIdentity(QString nickname, QString session)
 {
     m_nickname = std::move(nickname);

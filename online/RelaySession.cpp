@@ -360,7 +360,15 @@ void RelaySession::removeSocket(const QString &key)
     if (!player)
         return;
     m_host.sendScriptMessage(removePlayerMessage(player->localPort()));
+    const bool answeredForItsId = getPlayerBySRVpID(player->pID()) == player;
     dropPlayer(key);
+    // Voice is switched for a player id, on the entry that answers for it: when that entry
+    // times out while the player stays on another path (a relayed entry left behind by the
+    // direct path), the entry that answers now keeps the player's voice.
+    if (answeredForItsId) {
+        if (const auto heir = getPlayerBySRVpID(player->pID()))
+            heir->takeVoiceSwitchesOf(*player);
+    }
 }
 
 void RelaySession::dropPlayer(const QString &key)

@@ -192,6 +192,28 @@ TEST_F(RelaySessionTest, EachPlayerIdentityIsAnnouncedOnceAndOnlyWhenItFitsTheMe
     EXPECT_EQ(game.received().size(), 1); // identities never reach the game server
 }
 
+TEST_F(RelaySessionTest, APlayerWhoseRelayedEntryTimesOutKeepsItsVoiceOnTheDirectPath)
+{
+    DatagramProbe punched(0, stranger);
+    fromRelay(RelayPacketType::RelayData, "p1", "\x01ping");
+    fromRelay(RelayPacketType::HolePunchRequest, "p1",
+              QStringLiteral("%1,%2").arg(stranger).arg(punched.port()).toUtf8());
+    ASSERT_TRUE(punched.waitForCount(1));
+    punched.send(inbound(RelayPacketType::DirectData, "p1", "\x05open"), hostRelayPort);
+    ASSERT_TRUE(game.waitForCount(2));
+    const auto relayed = session.getPlayerBySRVpID("p1");
+    ASSERT_FALSE(relayed->UDPhole());
+    relayed->voiceOn = true;
+    relayed->voiceStatus = QStringLiteral("On");
+
+    session.removeSocket(relayed->chp());
+    const auto direct = session.getPlayerBySRVpID("p1");
+    ASSERT_NE(direct, nullptr);
+    EXPECT_TRUE(direct->UDPhole());
+    EXPECT_TRUE(direct->voiceOn);
+    EXPECT_EQ(direct->voiceStatus, "On");
+}
+
 TEST_F(RelaySessionTest, MalformedAndForeignDatagramsAreDropped)
 {
     const QByteArray dropped[] = {
