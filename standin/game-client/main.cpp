@@ -54,6 +54,8 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOptions({
         {"relay", "Relay host.", "address", "127.0.0.1"},
+        // A remote player is never on the relay's own address, which the host trusts as the relay.
+        {"address", "Local address to play from.", "address", "127.0.0.2"},
         {"join-port", "The relay's join port of the hosted server.", "port"},
         {"player-id", "The relay's id of this player.", "id", "player-1"},
         {"nickname", "Nickname.", "name", "Steve"},
@@ -74,7 +76,7 @@ int main(int argc, char **argv)
     }
 
     GameClient client({parser.value("player-id"), parser.value("nickname"), parser.value("session")},
-                      parser.value("relay"), joinPort);
+                      parser.value("relay"), joinPort, parser.value("address"));
     if (!client.isBound()) {
         std::fprintf(stderr, "game-client: cannot bind a socket\n");
         return 1;
