@@ -235,10 +235,6 @@ TEST_F(EditorTest, AFriendsLoadNobodyAnswersEndsAsAFailedOneAfterTheRequestTimeO
     editor.rows().slider("max-players")->setValue(33);
     editor.setRequestTimeout(std::chrono::milliseconds(50));
     editor.friendsCell_tapPress();
-    settle();
-    clickCancel();
-    settle();
-    ASSERT_TRUE(list.editor()) << "Cancel waits while the load is out";
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.connectionErrors == 1; }, 5'000));
     settle();

@@ -107,6 +107,7 @@ TEST_F(ServerLauncherTest, OutputArrivesOnTheMainThreadInWriteOrder)
 TEST_F(ServerLauncherTest, AFloodOfWritesWhileTheInterfaceIsBusyArrivesWholeAndInOrder)
 {
     core.setProgram(R"(<?php
+        touch('started');
         for ($i = 0; $i < 20000; ++$i) {
             echo "line $i\n";
             if ($i % 1000 == 0) echo "+cmd $i\n";
@@ -127,7 +128,10 @@ TEST_F(ServerLauncherTest, AFloodOfWritesWhileTheInterfaceIsBusyArrivesWholeAndI
     }
 
     ASSERT_TRUE(launcher.start(core.request()));
-    QThread::msleep(300); // the interface is busy while the program writes
+    // The interface is busy while the program writes: from its start on, however long that
+    // start takes on a loaded machine.
+    ASSERT_TRUE(fileAppearsWhileBusy("started"));
+    QThread::msleep(300);
     ASSERT_TRUE(exited.wait(runTimeoutMs));
 
     EXPECT_EQ(allOutput(), expected);
