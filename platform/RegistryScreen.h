@@ -16,7 +16,8 @@ class ScreenEnvironment;
 // status view in its navigation bar; it sets `pushedView` before it shows a child screen that
 // takes its place (pushChild, presentChild of a full-screen child); and when it leaves the
 // screen while `pushedView` is clear (as it starts to leave) it stops its observers, empties its
-// entry and releases its view, so that it builds its content afresh the next time. On a memory warning the app releases its memory.
+// entry and releases its view, so that it builds its content afresh the next time. On a memory
+// warning the app releases its memory.
 class RegistryScreen : public Screen
 {
     Q_OBJECT
