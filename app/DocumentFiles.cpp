@@ -3,6 +3,10 @@
 #include "platform/FileTree.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <filesystem>
+#include <system_error>
 
 namespace vq::app {
 
@@ -10,11 +14,21 @@ namespace fileTree = platform::fileTree;
 
 namespace {
 
-// Replacing a destination that holds the source, or lies inside it, would delete the source
-// before it is copied.
+// Whether both paths lead to one file or folder on disk, whatever their texts: a name differing
+// only in case on a case-insensitive file system, or a link. A missing path matches nothing.
+bool sameFileOnDisk(const QString &first, const QString &second)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(QFile::encodeName(first).constData(),
+                                       QFile::encodeName(second).constData(), error);
+}
+
+// Replacing a destination that is the source, holds it or lies inside it would delete the
+// source before it is copied.
 bool overlap(const QString &source, const QString &destination)
 {
-    return fileTree::isWithin(source, destination) || fileTree::isWithin(destination, source);
+    return fileTree::isWithin(source, destination) || fileTree::isWithin(destination, source)
+        || sameFileOnDisk(source, destination);
 }
 
 } // namespace

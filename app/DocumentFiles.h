@@ -19,7 +19,8 @@ public:
     // destination is kept unless `overwrite`. Answers the destination, also when the copy failed.
     QString copyToDocuments(const QString &name, const QString &prefix, bool overwrite) const;
     // Copy or move a file or folder, replacing whatever was at the destination. A destination
-    // that is the source, holds it or lies inside it is refused, as it is by copyToDocuments.
+    // that is the source (also under another name, as a case-insensitive file system or a link
+    // gives it), holds it or lies inside it is refused, as it is by copyToDocuments.
     bool copyDirectory(const QString &from, const QString &to) const;
     bool moveDirectory(const QString &from, const QString &to) const;
     // Makes the folder and its missing parents; an existing folder counts as success.

@@ -1,6 +1,7 @@
 #include "worlds/WorldDetailViewController.h"
 
 #include "platform/AccentColor.h"
+#include "platform/AnswerWait.h"
 #include "platform/Carousel.h"
 #include "platform/StarRating.h"
 #include "worlds/WorldCatalogEntry.h"
@@ -252,14 +253,19 @@ void WorldDetailViewController::ratingChanged(double rating)
     // A first rating is reported too, so that the catalogue counts it.
     if (!playerId.isEmpty()) {
         m_host.showLoader(this);
+        // A rating the account service refuses gets no reply; the time-out then ends the wait
+        // as a reply would, so that the loader never stays over the popup.
+        const auto ratingReported = [host = &m_host] {
+            host->reloadWorlds();
+            host->hideLoader();
+        };
+        auto *wait = new platform::AnswerWait(m_requestTimeout, ratingReported, this);
         m_host.sendServerRequest(QStringLiteral("set_rating"),
                                  {{QStringLiteral("playerId"), playerId},
                                   {QStringLiteral("id"), catalogEntry::id(m_world)},
                                   {QStringLiteral("rating"), worldRating::rounded(rating)}},
-                                 [host = &m_host](const QString &, const QByteArray &, bool) {
-                                     host->reloadWorlds();
-                                     host->hideLoader();
-                                 });
+                                 wait->answer([ratingReported](const QString &, const QByteArray &,
+                                                               bool) { ratingReported(); }));
     }
     if (m_storedRating == worldRating::notRated) {
         m_ratingChange->setText(rateNowText(0));

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/Screen.h"
+#include "store/ApiReply.h"
 #include "worlds/WorldLists.h"
 
 #include <QJsonObject>
 #include <QPointer>
+
+#include <chrono>
 
 class QLabel;
 class QPushButton;
@@ -36,6 +39,8 @@ public:
     void downloadButtonClick();
     // The star control's change callback.
     void ratingChanged(double rating);
+    // How long a rating waits for the account service, which never answers some.
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
     QWidget *background() const;
     platform::Carousel *carouselView() const { return m_carousel; }
@@ -68,6 +73,7 @@ private:
     QJsonObject m_world;
     WorldKind m_kind = WorldKind::NotDownloaded;
     double m_storedRating = -1;
+    std::chrono::milliseconds m_requestTimeout = store::unansweredRequestTimeout;
 
     QPointer<QWidget> m_background;
     platform::Carousel *m_carousel = nullptr;

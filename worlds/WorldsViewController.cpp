@@ -1,5 +1,6 @@
 #include "worlds/WorldsViewController.h"
 
+#include "platform/AnswerWait.h"
 #include "platform/ScreenEnvironment.h"
 #include "platform/ScreenFactory.h"
 #include "worlds/WorldCatalogEntry.h"
@@ -200,28 +201,36 @@ int WorldsViewController::scrollPosition() const
 void WorldsViewController::requestCatalogue(std::shared_ptr<const int> keptScroll)
 {
     m_host.showLoader(this);
-    const int request = ++m_catalogueRequest;
+    // Only the reply of the latest request is used; one the account service never answers (a
+    // refusal) fails when the time is up, as a failed request does.
+    if (m_catalogueWait)
+        m_catalogueWait->abandon();
+    m_catalogueWait = new platform::AnswerWait(m_requestTimeout, [this] { catalogueFailed(); }, this);
     // The reply holds the kept position for as long as it may still come.
     m_host.sendServerRequest(
         getWorldsRequest, {{QStringLiteral("playerId"), m_host.signedInUserId()}},
-        [self = QPointer(this), request, keptScroll = std::move(keptScroll)](
-            const QString &data, const QByteArray &, bool failed) {
-            if (!self || request != self->m_catalogueRequest)
-                return;
-            self->m_host.hideLoader();
+        m_catalogueWait->answer([this, keptScroll = std::move(keptScroll)](
+                                    const QString &data, const QByteArray &, bool failed) {
             if (failed) {
-                self->m_keptScroll.reset();
-                self->m_host.connectionError();
+                catalogueFailed();
                 return;
             }
-            if (!self->isViewLoaded())
+            m_host.hideLoader();
+            if (!isViewLoaded())
                 return;
-            self->m_lists.applyCatalogue(data);
-            if (self->m_isSearching)
-                self->runSearch();
-            self->reloadTable();
-            self->m_keptScroll.reset();
-        });
+            m_lists.applyCatalogue(data);
+            if (m_isSearching)
+                runSearch();
+            reloadTable();
+            m_keptScroll.reset();
+        }));
+}
+
+void WorldsViewController::catalogueFailed()
+{
+    m_host.hideLoader();
+    m_keptScroll.reset();
+    m_host.connectionError();
 }
 
 void WorldsViewController::sortSegmentChange(int index)

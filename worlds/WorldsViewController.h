@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/RegistryScreen.h"
+#include "store/ApiReply.h"
 #include "worlds/CataloguePreviews.h"
 #include "worlds/CreatedWorldMenu.h"
 #include "worlds/WorldLists.h"
@@ -10,12 +11,17 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 class QButtonGroup;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+
+namespace vq::platform {
+class AnswerWait;
+}
 
 namespace vq::worlds {
 
@@ -51,6 +57,8 @@ public:
     void searchBarTextDidChange(const QString &text);
     void searchBarSearchButtonClicked();
     bool isSearching() const { return m_isSearching; }
+    // How long the catalogue request waits for the account service, which never answers some.
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
     // The table as it stands.
     int numberOfSections() const;
@@ -80,6 +88,8 @@ private:
     void reloadTable();
     void runSearch();
     void requestCatalogue(std::shared_ptr<const int> keptScroll);
+    // A catalogue request that failed or timed out: the lists stay as the folders left them.
+    void catalogueFailed();
     int scrollPosition() const;
     QWidget *makeRow(int section, int row);
     QWidget *makeCreatedRow(int row);
@@ -99,8 +109,9 @@ private:
     WorldLists m_lists;
     bool m_isSearching = false;
     QString m_searchText;
-    // Only the reply of the latest catalogue request is used.
-    int m_catalogueRequest = 0;
+    // The latest catalogue request.
+    QPointer<platform::AnswerWait> m_catalogueWait;
+    std::chrono::milliseconds m_requestTimeout = store::unansweredRequestTimeout;
     // Where the table stood when a rebuild of every list began: the lists are empty until the
     // catalogue comes, and its reply puts the table back there. Owned by the catalogue requests
     // under way, so that it ends with them however they end, a reply that never comes included.

@@ -139,9 +139,12 @@ TEST_F(DocumentFilesTest, TheDocumentsFolderItselfIsNeverDeletedCopiedOrMoved)
 TEST_F(DocumentFilesTest, AFolderIsNeverCopiedOrMovedOntoItselfOrWhereItLies)
 {
     write("Config_1/plugins/a.yml", "a");
+    // The same folder under a name differing in case, as a case-insensitive file system has it.
+    ASSERT_TRUE(QFile::link(path("Config_1"), path("config_1")));
     const struct { QString from, to; } overlapping[] = {
         {"Config_1", "Config_1"}, {"Config_1", "./Config_1"}, {"Config_1", "Config_1/plugins"},
-        {"Config_1/plugins", "Config_1"}, {"Config_1/plugins/a.yml", "Config_1/plugins/a.yml"}};
+        {"Config_1/plugins", "Config_1"}, {"Config_1/plugins/a.yml", "Config_1/plugins/a.yml"},
+        {"Config_1", "config_1"}, {"Config_1/plugins/a.yml", "config_1/plugins/a.yml"}};
     for (const auto &[from, to] : overlapping) {
         EXPECT_FALSE(files.copyDirectory(from, to)) << qPrintable(from + " -> " + to);
         EXPECT_FALSE(files.moveDirectory(from, to)) << qPrintable(from + " -> " + to);

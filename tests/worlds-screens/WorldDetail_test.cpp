@@ -108,6 +108,26 @@ TEST_F(WorldDetailTest, ARatingGivenBeforeIsChangedOnTheServerAndTheScreenRebuil
               QStringLiteral("3.500000"));
 }
 
+TEST_F(WorldDetailTest, ARatingTheServerRefusesStillEndsItsWaitAfterTheRequestTimeOut)
+{
+    signIn();
+    installDownloadedWorld(21, 3, QStringLiteral("3.000000"));
+    openPopup(21, WorldKind::Downloaded);
+    m_standIn.service().answerNext(QStringLiteral("set_rating"), vq::standin::Answer::nok());
+    refToWorldDetail->setRequestTimeout(std::chrono::milliseconds(50));
+    const int catalogueRequests = sentRequests.count(QStringLiteral("get_worlds"));
+
+    refToWorldDetail->ratingChanged(2);
+    ASSERT_TRUE(vq::test::waitUntil(
+        [&] { return sentRequests.count(QStringLiteral("get_worlds")) > catalogueRequests; }));
+    waitForCatalogue();
+    EXPECT_EQ(storedConfig(QStringLiteral("21 - Desert Temple")).value("rating").toString(),
+              QStringLiteral("2.000000"));
+    refToWorldDetail->OKButton()->click();
+    settle();
+    EXPECT_FALSE(refToWorldDetail);
+}
+
 TEST_F(WorldDetailTest, TheCarouselShowsEveryImageAndFetchesMissingOnes)
 {
     signIn();

@@ -1,5 +1,6 @@
 #include "tests/worlds-screens/WorldsScreenFixture.h"
 
+#include "platform/AnswerWait.h"
 #include "worlds/WorldCells.h"
 
 #include <QDir>
@@ -338,6 +339,40 @@ TEST_F(WorldsScreenTest, ACatalogueReplyThatNeverComesLeavesLaterRebuildsWhereTh
             settle();
             EXPECT_EQ(scrollBar()->value(), ownersScroll);
         }
+    }
+}
+
+TEST_F(WorldsScreenTest, ACatalogueRequestNobodyAnswersFailsAfterTheRequestTimeOutUnlessALaterOneWasSent)
+{
+    signIn();
+    showWorlds();
+    const auto refuseTheNextCatalogue = [&] {
+        m_standIn.service().answerNext(QStringLiteral("get_worlds"), vq::standin::Answer::nok());
+        screen->setRequestTimeout(std::chrono::milliseconds(50));
+        screen->reloadWorlds();
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> leaveUnanswered;
+        int connectionErrors;
+    } cases[] = {
+        {"refused", refuseTheNextCatalogue, 1},
+        {"refused, then asked again and answered", [&] {
+             refuseTheNextCatalogue();
+             screen->setRequestTimeout(std::chrono::minutes(1));
+             screen->reloadWorlds();
+         }, 0},
+    };
+    for (const auto &[what, leaveUnanswered, errors] : cases) {
+        SCOPED_TRACE(what);
+        connectionErrors = 0;
+        leaveUnanswered();
+        ASSERT_TRUE(vq::test::waitUntil(
+            [&] { return screen->findChildren<vq::platform::AnswerWait *>().isEmpty(); }));
+        settle();
+        EXPECT_FALSE(loaderShown);
+        EXPECT_EQ(connectionErrors, errors);
     }
 }
 
