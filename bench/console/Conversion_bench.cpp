@@ -181,7 +181,7 @@ int main(int argc, char **argv)
     vq::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto againstAha = reporter.ratio("convertWithChromule", "convertWithAha");
+    const auto againstAha = reporter.ratio("convertWithChromule", "convertWithAha/real_time");
     const auto againstCopy = reporter.ratio("convertWithChromule", "appendPlainText");
     printTimePerByteRatios(reporter);
     printMegabyteRatio(reporter);
