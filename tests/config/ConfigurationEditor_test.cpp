@@ -361,6 +361,38 @@ TEST_F(EditorTest, EmailInvitationsComeFromTheAddressBookAndArePreselectedNextTi
     EXPECT_EQ(editor.configuration()->value("_hostedFriends_ip_count"), 0);
 }
 
+TEST_F(EditorTest, CancellingTheContactPickerKeepsTheInvitations)
+{
+    host.userId = "u1";
+    host.address = "203.0.113.9";
+    host.vCardFile = host.documentFile("contacts.vcf");
+    host.writeDocument("contacts.vcf", "BEGIN:VCARD\r\nFN:Bob\r\nEMAIL:bob@x.test\r\nEND:VCARD\r\n");
+    const QJsonObject invited{{"_hostedFriends_ip", "Ann <ann@x.test>"},
+                              {"_hostedFriends_ip_count", 1},
+                              {"_hostedFriends_ip_selected", QJsonObject{{"ann@x.test", 1}}}};
+    QJsonObject values{{"_ts", "1"}, {"_hosting_modes_Internet_IP", 1}};
+    for (auto it = invited.begin(); it != invited.end(); ++it)
+        values.insert(it.key(), it.value());
+    host.addConfiguration("Abc", values);
+    ConfigurationEditor &editor = open("Abc");
+    editor.friendsCell_tapPress_ip();
+    vq::platform::Screen *presented = screen().navigationStack()->presentedScreen();
+    auto *stack = qobject_cast<vq::platform::NavigationStack *>(presented);
+    ASSERT_TRUE(stack);
+    auto *picker = qobject_cast<vq::platform::ContactPicker *>(stack->topScreen());
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(picker->isChosen(0)) << "Ann has left the address book";
+    auto *cancel = qobject_cast<QToolButton *>(picker->leftBarItem());
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    cancel->click();
+    settle();
+
+    EXPECT_FALSE(screen().navigationStack()->presentedScreen());
+    for (auto it = invited.begin(); it != invited.end(); ++it)
+        EXPECT_EQ(editor.configuration()->value(it.key()), it.value()) << qPrintable(it.key());
+}
+
 TEST(FriendsRows, CountsReadInTheSingularAndPlural)
 {
     EXPECT_EQ(onlineFriendsRowText(true, 1), (FriendsRowText{"1 friend allowed. (Tap to edit)", false}));
