@@ -294,7 +294,7 @@ bool AccountSession::runRemoteBlock()
     return true;
 }
 
-void AccountSession::getFriends(Done success, Done fail)
+void AccountSession::getFriends(Done success, Done fail, Done listsLoaded)
 {
     if (!app.localPlayer) {
         if (fail)
@@ -306,7 +306,8 @@ void AccountSession::getFriends(Done success, Done fail)
         QStringLiteral("get_friends"),
         QVariantMap{{QStringLiteral("playerId"), app.localPlayer->userId},
                     {QStringLiteral("friendIds"), QStringLiteral("[]")}},
-        [self, session = m_session, load = ++m_friendsLoads, success = std::move(success), fail = std::move(fail)](
+        [self, session = m_session, load = ++m_friendsLoads, success = std::move(success), fail = std::move(fail),
+         listsLoaded = std::move(listsLoaded)](
             const QString &data, const QByteArray &, const std::optional<store::ApiError> &error) {
             if (!self || !self->isCurrentSession(session))
                 return;
@@ -324,6 +325,8 @@ void AccountSession::getFriends(Done success, Done fail)
                 removeFormerFriendsFromHostedFriends(*store, self->app.editingConfig, *friends);
             friends->takeContacts({});
             self->showFriends(load, *friends);
+            if (listsLoaded)
+                listsLoaded();
             self->requestContacts(std::move(*friends), success, session, load);
         });
 }

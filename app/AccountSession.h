@@ -76,8 +76,9 @@ public:
     bool shouldEnableFirstOtherButton(const platform::Alert &alert) const;
     void nickCheckOK();
 
-    // Loads the friends lists and the provider's contacts; both blocks run on the main thread.
-    void getFriends(Done success, Done fail = {});
+    // Loads the friends lists and then the provider's contacts; the blocks run on the main
+    // thread, `listsLoaded` when the lists have come and the contacts are asked for.
+    void getFriends(Done success, Done fail = {}, Done listsLoaded = {});
 
     void silentSignOut();
     void signOut();

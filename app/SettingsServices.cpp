@@ -84,9 +84,10 @@ void SettingsServices::connectionError()
     app.refToTab->connectionError();
 }
 
-void SettingsServices::getFriends(std::function<void()> success, std::function<void()> failure)
+void SettingsServices::getFriends(std::function<void()> success, std::function<void()> failure,
+                                  std::function<void()> listsLoaded)
 {
-    app.refToTab->getFriends(std::move(success), std::move(failure));
+    app.refToTab->getFriends(std::move(success), std::move(failure), std::move(listsLoaded));
 }
 
 bool SettingsServices::copyDirectory(const QString &from, const QString &to)

@@ -27,7 +27,8 @@ public:
     void showLoader(platform::Screen *over) override;
     void hideLoader() override;
     void connectionError() override;
-    void getFriends(std::function<void()> success, std::function<void()> failure) override;
+    void getFriends(std::function<void()> success, std::function<void()> failure,
+                    std::function<void()> listsLoaded) override;
     bool copyDirectory(const QString &from, const QString &to) override;
     bool createDirectory(const QString &path) override;
     bool deleteDirectory(const QString &path) override;

@@ -104,8 +104,10 @@ public:
 
     // --- Sign-in and the account session (tabViewController_signIn.cpp) ---
     void signInClick();
-    // Loads the friends lists; both blocks run on the main thread. The fail block may be empty.
-    void getFriends(std::function<void()> success, std::function<void()> fail = {});
+    // Loads the friends lists, then the contacts; the blocks run on the main thread, `listsLoaded`
+    // between the two. The fail and listsLoaded blocks may be empty.
+    void getFriends(std::function<void()> success, std::function<void()> fail = {},
+                    std::function<void()> listsLoaded = {});
     void nickCheckOK();
     void silentSignOut();
     void signOut() override;

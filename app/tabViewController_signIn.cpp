@@ -60,10 +60,11 @@ void tabViewController::signInClick()
     m_accountSession->signInClick();
 }
 
-void tabViewController::getFriends(std::function<void()> success, std::function<void()> fail)
+void tabViewController::getFriends(std::function<void()> success, std::function<void()> fail,
+                                   std::function<void()> listsLoaded)
 {
     signInClient();
-    m_accountSession->getFriends(std::move(success), std::move(fail));
+    m_accountSession->getFriends(std::move(success), std::move(fail), std::move(listsLoaded));
 }
 
 void tabViewController::nickCheckOK()

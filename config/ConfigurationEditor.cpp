@@ -273,12 +273,14 @@ void ConfigurationEditor::friendsCell_tapPress()
     m_host.showLoader(m_settingsScreen);
     m_loadingFriends = true;
     // A load the account service never answers (a refusal, a sign-out meanwhile) fails when the
-    // time is up, so that the editor can be left.
+    // time is up, so that the editor can be left. The load is two transfers in a row: the time
+    // starts afresh when the first has answered, so that a slow load that goes on is not given up.
     auto *wait = new platform::AnswerWait(m_requestTimeout, [this] { friendsLoadFailed(); }, this);
     // The handlers may run on any thread; the wait is answered on the main thread.
     m_host.getFriends(
         [loaded = wait->answer([this] { presentHostedFriendsPicker(); })] { platform::postToMain(loaded); },
-        [failed = wait->answer([this] { friendsLoadFailed(); })] { platform::postToMain(failed); });
+        [failed = wait->answer([this] { friendsLoadFailed(); })] { platform::postToMain(failed); },
+        [listsLoaded = wait->progress()] { platform::postToMain(listsLoaded); });
 }
 
 void ConfigurationEditor::presentHostedFriendsPicker()

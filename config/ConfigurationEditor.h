@@ -71,7 +71,8 @@ public:
     void updateFriendsCell_ip();
     void friendsCell_tapPress();
     void friendsCell_tapPress_ip();
-    // How long the friends load waits for the account service, which never answers some loads.
+    // How long each of the friends load's two transfers is waited for; the account service never
+    // answers some loads.
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
     void world_select_Cell_tapPress();

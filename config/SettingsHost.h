@@ -45,8 +45,10 @@ public:
     virtual void showLoader(platform::Screen *over) = 0;
     virtual void hideLoader() = 0;
     virtual void connectionError() = 0;
-    // Loads the account's friends; the handlers may run on any thread.
-    virtual void getFriends(std::function<void()> success, std::function<void()> failure) = 0;
+    // Loads the account's friends in two transfers, the friends lists and then the contacts;
+    // `listsLoaded` runs between them. The handlers may run on any thread.
+    virtual void getFriends(std::function<void()> success, std::function<void()> failure,
+                            std::function<void()> listsLoaded) = 0;
 
     // Paths relative to the documents folder; results are not looked at by the screens.
     virtual bool copyDirectory(const QString &from, const QString &to) = 0;

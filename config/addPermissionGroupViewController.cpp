@@ -48,8 +48,9 @@ PermissionCatalogue addPermissionGroupViewController::catalogue(Section section)
 
 QString addPermissionGroupViewController::groupList(Section section) const
 {
-    const store::PermissionGroup group = m_host.configStore().permissionsConfig().value(m_configKey);
-    return section == OptionsSection ? group.options : group.perms;
+    if (!m_group)
+        return {};
+    return section == OptionsSection ? m_group->options : m_group->perms;
 }
 
 QWidget *addPermissionGroupViewController::loadView()
@@ -83,8 +84,12 @@ QWidget *addPermissionGroupViewController::loadView()
 void addPermissionGroupViewController::viewDidLoad()
 {
     m_registryEntry = this;
-    m_configKey = m_host.configStore().permissionsConfigArray().value(m_editConfigAlertIndex);
-    m_navigationTitle->setText(m_host.configStore().permissionsConfig().value(m_configKey).name);
+    const store::ConfigStore &store = m_host.configStore();
+    m_configKey = store.permissionsConfigArray().value(m_editConfigAlertIndex);
+    m_group.reset();
+    if (store.permissionsConfig().contains(m_configKey))
+        m_group = store.permissionsConfig().value(m_configKey);
+    m_navigationTitle->setText(m_group ? m_group->name : QString());
 
     auto *intro = new QLabel(groupEditorIntroText());
     intro->setObjectName(QStringLiteral("intro"));
@@ -234,15 +239,13 @@ void addPermissionGroupViewController::cmdSwitchChanged(qsizetype row, bool on)
 
 void addPermissionGroupViewController::switchChanged(Section section, qsizetype row, bool on)
 {
-    store::ConfigStore &store = m_host.configStore();
-    if (!store.permissionsConfig().contains(m_configKey))
+    if (!m_group)
         return;
     refreshRowsComingOnScreen();
-    store::PermissionGroup group = store.permissionsConfig().value(m_configKey);
-    QString &list = section == OptionsSection ? group.options : group.perms;
+    QString &list = section == OptionsSection ? m_group->options : m_group->perms;
     const PermissionToggle toggle = togglePermission(catalogue(section), row, on, list);
     list = toggle.list;
-    store.setPermissionGroup(m_configKey, group);
+    m_host.configStore().setPermissionGroup(m_configKey, *m_group);
     // Partners on screen follow at once; the others show their state when they come into view.
     for (qsizetype partner : toggle.followingRows) {
         const Row *shown = findRow(section, partner);
@@ -253,6 +256,8 @@ void addPermissionGroupViewController::switchChanged(Section section, qsizetype 
 
 void addPermissionGroupViewController::doneClick()
 {
+    if (m_group)
+        m_host.configStore().setPermissionGroup(m_configKey, *m_group);
     m_host.saveConfig();
     dismissScreen(true);
 }

@@ -2,10 +2,13 @@
 
 #include "config/PermissionToggle.h"
 #include "platform/Screen.h"
+#include "store/PermissionGroup.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -23,6 +26,8 @@ class SettingsHost;
 // information's catalogues. A switch changes the group's list in the store at once, together
 // with the entries the catalogue groups with it; "Done" saves the store, which hands the groups
 // to a running server, and closes the editor. It keeps nothing of its view once it is gone.
+// The editor works on its own copy of the group, which Done stores again before saving: a reload
+// of the store meanwhile takes back no switch.
 class addPermissionGroupViewController : public platform::Screen
 {
     Q_OBJECT
@@ -84,6 +89,8 @@ private:
     SettingsHost &m_host;
     qsizetype m_editConfigAlertIndex = 0;
     QString m_configKey;
+    // The group as the switches show it; none when the editor was opened on no group.
+    std::optional<store::PermissionGroup> m_group;
     QList<Row> m_rows;
     QPointer<platform::TableView> m_table;
     QPointer<QLabel> m_navigationTitle;

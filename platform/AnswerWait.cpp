@@ -23,4 +23,10 @@ bool AnswerWait::end()
     return true;
 }
 
+void AnswerWait::restart()
+{
+    if (m_timer.isActive())
+        m_timer.start();
+}
+
 } // namespace vq::platform

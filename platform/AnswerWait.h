@@ -11,7 +11,8 @@
 namespace vq::platform {
 
 // One wait for an answer that may never come. The first of the answer and the time-out ends
-// the wait, which then goes; whatever comes after it does nothing. Main thread only.
+// the wait, which then goes; whatever comes after it does nothing. What comes in stages may
+// report each stage's answer, which gives the wait its whole time again. Main thread only.
 class AnswerWait : public QObject
 {
     Q_OBJECT
@@ -31,10 +32,21 @@ public:
         };
     }
 
+    // A handler that reports a stage answered, so that the time-out starts afresh while the
+    // wait is open; it does not end the wait, and does nothing once the wait has ended.
+    auto progress()
+    {
+        return [wait = QPointer<AnswerWait>(this)] {
+            if (wait)
+                wait->restart();
+        };
+    }
+
     // Ends the wait unanswered: neither a later answer nor the time-out runs.
     void abandon() { end(); }
 
 private:
+    void restart();
     // Closes the wait; false when it was closed already.
     bool end();
 

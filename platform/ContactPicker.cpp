@@ -1,5 +1,7 @@
 #include "platform/ContactPicker.h"
 
+#include "platform/NavigationStack.h"
+
 #include <QCollator>
 #include <QListWidget>
 #include <QToolButton>
@@ -16,8 +18,10 @@ ContactPicker::ContactPicker(QString vCardPath, QObject *parent)
 void ContactPicker::setTintColor(const QColor &colour)
 {
     m_tint = colour;
-    if (m_selectButton)
-        m_selectButton->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    for (QToolButton *button : {m_cancelButton.data(), m_selectButton.data()}) {
+        if (button)
+            button->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    }
 }
 
 void ContactPicker::setSelectButtonTitle(const QString &title)
@@ -82,6 +86,13 @@ void ContactPicker::select()
         m_selectionHandler(chosenContacts());
 }
 
+void ContactPicker::cancel()
+{
+    // What was presented goes: the container showing the picker, or the picker itself.
+    Screen *presented = navigationStack();
+    (presented ? presented : this)->dismissScreen(true);
+}
+
 QWidget *ContactPicker::loadView()
 {
     m_list = new QListWidget;
@@ -95,6 +106,10 @@ QWidget *ContactPicker::loadView()
 
 void ContactPicker::viewDidLoad()
 {
+    m_cancelButton = new QToolButton(m_list);
+    m_cancelButton->setText(tr("Cancel"));
+    connect(m_cancelButton, &QToolButton::clicked, this, &ContactPicker::cancel);
+    setLeftBarItem(m_cancelButton);
     m_selectButton = new QToolButton(m_list);
     connect(m_selectButton, &QToolButton::clicked, this, &ContactPicker::select);
     setSelectButtonTitle(m_selectTitle);

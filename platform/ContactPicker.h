@@ -16,8 +16,8 @@ class QToolButton;
 namespace vq::platform {
 
 // Picks people by their e-mail addresses from the address book, a vCard file. Shown in a
-// navigation container: its bar carries the title and the select button, which hands the
-// chosen contacts to the app.
+// navigation container: its bar carries the title, the cancel button, which closes the picker
+// and hands nothing over, and the select button, which hands the chosen contacts to the app.
 class ContactPicker : public Screen
 {
     Q_OBJECT
@@ -42,6 +42,8 @@ public:
 
     // The select button.
     void select();
+    // The cancel button.
+    void cancel();
 
 signals:
     // The list is loaded, marked and sorted.
@@ -68,6 +70,7 @@ private:
     QList<Entry> m_entries;
     QListWidget *m_list = nullptr;
     QPointer<QToolButton> m_selectButton;
+    QPointer<QToolButton> m_cancelButton;
 };
 
 } // namespace vq::platform

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vq::config;
@@ -57,6 +58,17 @@ protected:
     }
 
     void clickCancel() { qobject_cast<QToolButton *>(screen().leftBarItem())->click(); }
+
+    // The hosted-friends picker, as a plain screen whose makings are counted.
+    void offerHostedFriendsPicker()
+    {
+        screens.screens.add("addFriendsViewController", [this] {
+            ++hostedFriendsPickersMade;
+            return std::make_unique<vq::platform::Screen>();
+        });
+    }
+
+    int hostedFriendsPickersMade = 0;
 };
 
 // The text a label shows, as the accessibility layer reads it.
@@ -230,6 +242,7 @@ TEST_F(EditorTest, AFriendsLoadNobodyAnswersEndsAsAFailedOneAfterTheRequestTimeO
 {
     host.userId = "u1";
     host.holdFriendsLoad = true; // as a load the account service answers "NOK"
+    offerHostedFriendsPicker();
     host.addConfiguration("Abc", {{"_ts", "1"}, {"max-players", 10}, {"_hosting_modes_Internet", 1}});
     ConfigurationEditor &editor = open("Abc");
     editor.rows().slider("max-players")->setValue(33);
@@ -247,6 +260,33 @@ TEST_F(EditorTest, AFriendsLoadNobodyAnswersEndsAsAFailedOneAfterTheRequestTimeO
     settle();
     EXPECT_EQ(host.connectionErrors, 1);
     EXPECT_FALSE(host.loaderShown);
+    EXPECT_EQ(hostedFriendsPickersMade, 0) << "no picker is presented";
+}
+
+TEST_F(EditorTest, AFriendsLoadWhoseListsComeLateButInTimeIsPresented)
+{
+    host.userId = "u1";
+    host.holdFriendsLoad = true;
+    offerHostedFriendsPicker();
+    host.addConfiguration("Abc", {{"_ts", "1"}, {"_hosting_modes_Internet", 1}});
+    ConfigurationEditor &editor = open("Abc");
+    constexpr std::chrono::milliseconds timeout(300);
+    editor.setRequestTimeout(timeout);
+    // Timers fire in the order of their ends: the lists come at two thirds of the time, the
+    // contacts two thirds of the time after that, past the end of the first time-out.
+    QObject answers;
+    QTimer::singleShot(timeout * 2 / 3, &answers, [&] {
+        host.heldFriendsLists();
+        QTimer::singleShot(timeout * 2 / 3, &answers, [&] { host.heldFriendsLoad(); });
+    });
+    editor.friendsCell_tapPress();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.loaderShown; }, 5'000));
+    settle();
+    EXPECT_EQ(host.connectionErrors, 0);
+    ASSERT_TRUE(list.editor());
+    EXPECT_EQ(hostedFriendsPickersMade, 1);
+    EXPECT_TRUE(screen().navigationStack()->presentedScreen());
 }
 
 TEST_F(EditorTest, AFriendsLoadSavesNoEditAndCancelOrAFailedFriendsLoadKeepTheStoredValues)
@@ -319,6 +359,38 @@ TEST_F(EditorTest, EmailInvitationsComeFromTheAddressBookAndArePreselectedNextTi
     picker->select();
     EXPECT_EQ(editor.configuration()->value("_hostedFriends_ip"), "");
     EXPECT_EQ(editor.configuration()->value("_hostedFriends_ip_count"), 0);
+}
+
+TEST_F(EditorTest, CancellingTheContactPickerKeepsTheInvitations)
+{
+    host.userId = "u1";
+    host.address = "203.0.113.9";
+    host.vCardFile = host.documentFile("contacts.vcf");
+    host.writeDocument("contacts.vcf", "BEGIN:VCARD\r\nFN:Bob\r\nEMAIL:bob@x.test\r\nEND:VCARD\r\n");
+    const QJsonObject invited{{"_hostedFriends_ip", "Ann <ann@x.test>"},
+                              {"_hostedFriends_ip_count", 1},
+                              {"_hostedFriends_ip_selected", QJsonObject{{"ann@x.test", 1}}}};
+    QJsonObject values{{"_ts", "1"}, {"_hosting_modes_Internet_IP", 1}};
+    for (auto it = invited.begin(); it != invited.end(); ++it)
+        values.insert(it.key(), it.value());
+    host.addConfiguration("Abc", values);
+    ConfigurationEditor &editor = open("Abc");
+    editor.friendsCell_tapPress_ip();
+    vq::platform::Screen *presented = screen().navigationStack()->presentedScreen();
+    auto *stack = qobject_cast<vq::platform::NavigationStack *>(presented);
+    ASSERT_TRUE(stack);
+    auto *picker = qobject_cast<vq::platform::ContactPicker *>(stack->topScreen());
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(picker->isChosen(0)) << "Ann has left the address book";
+    auto *cancel = qobject_cast<QToolButton *>(picker->leftBarItem());
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    cancel->click();
+    settle();
+
+    EXPECT_FALSE(screen().navigationStack()->presentedScreen());
+    for (auto it = invited.begin(); it != invited.end(); ++it)
+        EXPECT_EQ(editor.configuration()->value(it.key()), it.value()) << qPrintable(it.key());
 }
 
 TEST(FriendsRows, CountsReadInTheSingularAndPlural)

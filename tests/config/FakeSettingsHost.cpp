@@ -45,17 +45,21 @@ void FakeSettingsHost::loadCoreInfo(const QJsonObject &info)
     m_store.loadConfig();
 }
 
-void FakeSettingsHost::getFriends(std::function<void()> success, std::function<void()> failure)
+void FakeSettingsHost::getFriends(std::function<void()> success, std::function<void()> failure,
+                                  std::function<void()> listsLoaded)
 {
     if (!friendsLoadSucceeds) {
         failure();
         return;
     }
     m_store.saveConfig(); // as the account's friends load does, whatever an editor holds
-    if (holdFriendsLoad)
+    if (holdFriendsLoad) {
+        heldFriendsLists = std::move(listsLoaded);
         heldFriendsLoad = std::move(success);
-    else
+    } else {
+        listsLoaded();
         success();
+    }
 }
 
 bool FakeSettingsHost::copyDirectory(const QString &from, const QString &to)

@@ -35,7 +35,8 @@ public:
     void showLoader(platform::Screen *) override { loaderShown = true; }
     void hideLoader() override { loaderShown = false; }
     void connectionError() override { ++connectionErrors; }
-    void getFriends(std::function<void()> success, std::function<void()> failure) override;
+    void getFriends(std::function<void()> success, std::function<void()> failure,
+                    std::function<void()> listsLoaded) override;
     bool copyDirectory(const QString &from, const QString &to) override;
     bool createDirectory(const QString &path) override;
     bool deleteDirectory(const QString &path) override;
@@ -62,8 +63,10 @@ public:
     bool loaderShown = false;
     int connectionErrors = 0;
     bool friendsLoadSucceeds = true;
-    // While set, a friends load waits: its success handler is kept here.
+    // While set, a friends load waits: its handlers for the lists and for the whole load are kept
+    // here.
     bool holdFriendsLoad = false;
+    std::function<void()> heldFriendsLists;
     std::function<void()> heldFriendsLoad;
     QString vCardFile;
     QString pluginIndex = QStringLiteral("https://plugins.example/list");

@@ -1,11 +1,13 @@
 #include "config/PermissionsViewController.h"
 #include "config/addPermissionGroupViewController.h"
+#include "store/PermissionGroup.h"
 #include "tests/config/ScreenFixture.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMap>
 #include <QSignalSpy>
 
 using namespace vq::config;
@@ -102,6 +104,15 @@ protected:
         menuAction(row, 1);
         settle();
         return refToaddPermissionGroup;
+    }
+    // Stores the group "crew" under the id "100" with these commands and opens it in the editor.
+    Editor *openCrew(const QString &perms)
+    {
+        host.configStore().setPermissionGroup("100", {"crew", perms, ""});
+        host.saveConfig();
+        groups.reloadList();
+        sentToServer.clear();
+        return openEditor(1);
     }
     void done(Editor *editor)
     {
@@ -223,11 +234,7 @@ TEST_F(PermissionScreensTest, MenusRenameCloneAndDeleteSaveAtOnce)
 
 TEST_F(PermissionScreensTest, EditorSwitchesFollowTheListsTheirGroupsAndTheForcedEntries)
 {
-    host.configStore().setPermissionGroup("100", {"crew", "", ""});
-    host.saveConfig();
-    groups.reloadList();
-    sentToServer.clear();
-    Editor *editor = openEditor(1);
+    Editor *editor = openCrew("");
     ASSERT_TRUE(editor);
     using S = Editor::Section;
     const auto perms = [this] { return stored("100").perms; };
@@ -284,4 +291,36 @@ TEST_F(PermissionScreensTest, EditorSwitchesFollowTheListsTheirGroupsAndTheForce
     EXPECT_FALSE(refToaddPermissionGroup);
     EXPECT_EQ(sentToServer.size(), 1);
     EXPECT_EQ(rowSubtitle(1), "5 commands allowed.") << "version, helpop, ban, tp and tphere";
+}
+
+TEST_F(PermissionScreensTest, EditorTogglesOutlastAStoreReloadAndDoneSavesAndSendsWhatTheSwitchesShow)
+{
+    Editor *editor = openCrew(" version ");
+    ASSERT_TRUE(editor);
+    using S = Editor::Section;
+    for (qsizetype row : {1, 3, 6}) // help on, version off, save-on on with its partner save-off
+        editor->switchAt(S::CommandsSection, row)->click();
+    host.loadConfig(); // as the core-files check and the start-up after a reconnect do
+    sentToServer.clear(); // the reload's own save handed over what it read
+
+    QMap<QString, bool> shown; // every command the owner can switch, and whether it shows on
+    for (qsizetype row = 0; row < host.configStore().coreInfo().cmdsTextArray.size(); ++row) {
+        const QCheckBox *toggle = editor->switchAt(S::CommandsSection, row);
+        if (toggle && toggle->isEnabled())
+            shown.insert(editor->rowTitle(S::CommandsSection, row)->text(), toggle->isChecked());
+    }
+    ASSERT_TRUE(shown.value("help") && !shown.value("version") && shown.value("save-off"));
+    done(editor);
+
+    EXPECT_EQ(sentToServer.size(), 1);
+    const QString sent = sentToServer.value(0).section(u'|', 1, 1);
+    const QString sentPerms =
+        QJsonDocument::fromJson(sent.toUtf8()).object().value("100").toObject().value("perms").toString();
+    host.loadConfig();
+    const QStringList storedNames = vq::store::splitNameList(stored("100").perms);
+    const QStringList sentNames = vq::store::splitNameList(sentPerms);
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        EXPECT_EQ(storedNames.contains(it.key()), it.value()) << qPrintable(it.key());
+        EXPECT_EQ(sentNames.contains(it.key()), it.value()) << qPrintable(it.key());
+    }
 }

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <memory>
 
 using vq::platform::Alert;
 using vq::test::AccountRoadFixture;
@@ -319,4 +320,15 @@ TEST_F(AccountRoadFixture, OfTwoOverlappingFriendsLoadsTheLaterOneStands)
         ASSERT_TRUE(m_app->myFriends);
         EXPECT_EQ(m_app->myFriends->receivedRequestCount(), 1) << int(on);
     }
+}
+
+TEST_F(AccountRoadFixture, AFriendsLoadReportsItsListsBetweenItsTwoTransfers)
+{
+    launch();
+    ASSERT_TRUE(signInWithNickname(QStringLiteral("ada")));
+    const auto steps = std::make_shared<QStringList>();
+    m_controller->getFriends([steps] { steps->append("loaded"); }, {},
+                             [steps] { steps->append("lists loaded"); });
+    ASSERT_TRUE(waitUntil([&] { return steps->contains("loaded"); }));
+    EXPECT_EQ(*steps, (QStringList{"lists loaded", "loaded"}));
 }
