@@ -367,7 +367,7 @@ void RelaySession::removeSocket(const QString &key)
     // direct path), the entry that answers now keeps the player's voice.
     if (answeredForItsId) {
         if (const auto heir = getPlayerBySRVpID(player->pID()))
-            heir->takeVoiceSwitchesOf(*player);
+            heir->takeVoiceOf(*player);
     }
 }
 

@@ -114,7 +114,7 @@ public:
     // Closes every player socket and empties the table; the session's players are forgotten.
     void dropAllPlayers();
     // The removal timer's work: "+removePlayer" and the player gone, when the key still holds one;
-    // another entry of its player id keeps its voice switches.
+    // another entry of its player id keeps its voice.
     void removeSocket(const QString &key);
     // The silence watch's work: every player and hole-punched address silent for
     // silentPlayerRemovalDelay is dropped, each player with "+removePlayer".

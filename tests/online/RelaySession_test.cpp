@@ -205,6 +205,10 @@ TEST_F(RelaySessionTest, APlayerWhoseRelayedEntryTimesOutKeepsItsVoiceOnTheDirec
     ASSERT_FALSE(relayed->UDPhole());
     relayed->voiceOn = true;
     relayed->voiceStatus = QStringLiteral("On");
+    relayed->voice.receive(1, "first");
+    relayed->voice.setVolume(3); // "+vv"
+    for (int sent = 0; sent < 5; ++sent)
+        relayed->voice.nextTransmitIndex();
 
     session.removeSocket(relayed->chp());
     const auto direct = session.getPlayerBySRVpID("p1");
@@ -212,6 +216,9 @@ TEST_F(RelaySessionTest, APlayerWhoseRelayedEntryTimesOutKeepsItsVoiceOnTheDirec
     EXPECT_TRUE(direct->UDPhole());
     EXPECT_TRUE(direct->voiceOn);
     EXPECT_EQ(direct->voiceStatus, "On");
+    direct->voice.receive(2, "second"); // the player talks on, no new start
+    EXPECT_EQ(direct->voice.volume(), 3);
+    EXPECT_EQ(direct->voice.nextTransmitIndex(), 6);
 }
 
 TEST_F(RelaySessionTest, MalformedAndForeignDatagramsAreDropped)
