@@ -33,8 +33,9 @@ void MCPlayer::cancelRemoveTimer()
     m_removeTimer.reset();
 }
 
-void MCPlayer::takeVoiceSwitchesOf(const MCPlayer &leaving)
+void MCPlayer::takeVoiceOf(MCPlayer &leaving)
 {
+    voice.takeOver(leaving.voice);
     voiceOn = leaving.voiceOn.load();
     voiceRequested = leaving.voiceRequested.load();
     voiceStatus = leaving.voiceStatus;

@@ -72,8 +72,9 @@ public:
     std::atomic<bool> voiceRequested = false;
     QString voiceStatus = QStringLiteral("Off");
     PlayerVoice voice;
-    // Takes over the voice switches of another entry of the same player id that leaves.
-    void takeVoiceSwitchesOf(const MCPlayer &leaving);
+    // Takes over the voice of another entry of the same player id that leaves: its switches,
+    // and its side of the hub as it was.
+    void takeVoiceOf(MCPlayer &leaving);
 
     // How the player is named to others: its nickname, or its id while its identity has not come.
     QString shownName() const { return m_nickname.value_or(m_pID); }

@@ -37,6 +37,21 @@ bool PlayerVoice::hasRing() const
     return m_ring != nullptr;
 }
 
+void PlayerVoice::takeOver(PlayerVoice &leaving)
+{
+    std::unique_ptr<JitterRing> ring;
+    {
+        const QMutexLocker lock(&leaving.m_ringLock);
+        ring = std::move(leaving.m_ring);
+    }
+    {
+        const QMutexLocker lock(&m_ringLock);
+        m_ring = std::move(ring);
+    }
+    setVolume(leaving.volume());
+    m_transmitIndex = leaving.m_transmitIndex;
+}
+
 std::int8_t PlayerVoice::volume() const
 {
     const QMutexLocker lock(&m_volumeLock);

@@ -31,6 +31,9 @@ public:
     void setVolume(std::int8_t volume);
     // The number of the next frame sent to the player; main thread.
     std::uint8_t nextTransmitIndex() { return ++m_transmitIndex; }
+    // Carries on the voice of another entry of the player that leaves: its ring, its level and
+    // its numbering, so neither the player nor its game client hears a new start. Main thread.
+    void takeOver(PlayerVoice &leaving);
 
 private:
     mutable QMutex m_ringLock; // voiceRX_ArrayLock

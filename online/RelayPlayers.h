@@ -24,7 +24,8 @@ public:
     virtual std::shared_ptr<MCPlayer> getPlayerBySRVpID(const QString &pID) const = 0;
     virtual void sendtoSRV(const std::optional<QString> &pID, const QByteArray &data,
                            RelayPacketType type) = 0;
-    // The player under the key goes with its socket and removal watch; the program is not told.
+    // The player under the key quit: it goes with its socket and removal watch, and the relay's
+    // identity of its id is forgotten, as a return may come under another; the program is not told.
     virtual void dropPlayer(const QString &key) = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
+
 namespace vq::online {
 namespace {
 
@@ -74,6 +76,11 @@ void RelaySenders::forgetSilent(TimePoint now, std::chrono::milliseconds silence
     m_holePunched.removeIf([&](const std::pair<const Address &, Hole &> &entry) {
         return now - entry.second.lastHeard >= silence;
     });
+}
+
+bool RelaySenders::holePunchedFor(const QString &pID) const
+{
+    return std::ranges::any_of(m_holePunched, [&pID](const Hole &hole) { return hole.pID == pID; });
 }
 
 } // namespace vq::online

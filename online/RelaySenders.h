@@ -39,6 +39,8 @@ public:
     Sender admit(const QString &host, std::uint16_t port, const InboundRelayPacket &packet,
                  TimePoint now);
     void forgetSilent(TimePoint now, std::chrono::milliseconds silence);
+    // Whether a punched address is open for the player id.
+    bool holePunchedFor(const QString &pID) const;
     std::size_t holePunchedCount() const { return std::size_t(m_holePunched.size()); }
 
 private:

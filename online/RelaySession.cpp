@@ -361,23 +361,39 @@ void RelaySession::removeSocket(const QString &key)
         return;
     m_host.sendScriptMessage(removePlayerMessage(player->localPort()));
     const bool answeredForItsId = getPlayerBySRVpID(player->pID()) == player;
-    dropPlayer(key);
+    closePlayer(key);
     // Voice is switched for a player id, on the entry that answers for it: when that entry
     // times out while the player stays on another path (a relayed entry left behind by the
     // direct path), the entry that answers now keeps the player's voice.
     if (answeredForItsId) {
         if (const auto heir = getPlayerBySRVpID(player->pID()))
-            heir->takeVoiceSwitchesOf(*player);
+            heir->takeVoiceOf(*player);
     }
+    forgetUntracedIdentities();
 }
 
 void RelaySession::dropPlayer(const QString &key)
 {
+    if (const auto player = closePlayer(key))
+        m_relayIdentities.remove(player->pID());
+}
+
+std::shared_ptr<MCPlayer> RelaySession::closePlayer(const QString &key)
+{
     m_waitingIdentities.remove(key);
-    if (const auto player = m_players.take(key)) {
+    auto player = m_players.take(key);
+    if (player) {
         player->cancelRemoveTimer();
         player->closeSocket();
     }
+    return player;
+}
+
+void RelaySession::forgetUntracedIdentities()
+{
+    m_relayIdentities.removeIf([this](const std::pair<const QString &, PlayerIdentity &> &named) {
+        return !getPlayerBySRVpID(named.first) && !m_senders.holePunchedFor(named.first);
+    });
 }
 
 void RelaySession::removeSilentPlayers()
@@ -392,6 +408,7 @@ void RelaySession::removeSilentPlayers()
     for (const QString &key : silent)
         removeSocket(key);
     m_senders.forgetSilent(now, silence);
+    forgetUntracedIdentities();
     if (m_players.size() == 0 && m_senders.holePunchedCount() == 0)
         m_silenceCheck.stop();
 }

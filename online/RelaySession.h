@@ -114,11 +114,13 @@ public:
     // Closes every player socket and empties the table; the session's players are forgotten.
     void dropAllPlayers();
     // The removal timer's work: "+removePlayer" and the player gone, when the key still holds one;
-    // another entry of its player id keeps its voice switches.
+    // another entry of its player id keeps its voice.
     void removeSocket(const QString &key);
     // The silence watch's work: every player and hole-punched address silent for
     // silentPlayerRemovalDelay is dropped, each player with "+removePlayer".
     void removeSilentPlayers();
+    // How many player ids the session holds the relay's identity of.
+    std::size_t namedPlayerIdCount() const { return std::size_t(m_relayIdentities.size()); }
 
 private:
     void handleRelayDatagram(const QByteArray &datagram, const QString &host, std::uint16_t port);
@@ -139,6 +141,11 @@ private:
     std::shared_ptr<MCPlayer> createPlayer(const QString &key, const InboundRelayPacket &packet,
                                            const QString &host, std::uint16_t port,
                                            bool holePunched);
+    // The entry under the key goes with its socket and removal watch.
+    std::shared_ptr<MCPlayer> closePlayer(const QString &key);
+    // Once neither an entry nor a punched address of a player id is left, a return of the player
+    // waits for the relay's new word as a first arrival does.
+    void forgetUntracedIdentities();
     void watchForRemoval(MCPlayer &player);
     void watchSilence();
     QString userId();
@@ -157,7 +164,8 @@ private:
     RelaySenders m_senders;
     RefusedPlayerNotices m_refusedNotices;
     // The identity the relay last gave each player id in this hosting session; it outlives the
-    // player's relayed entry, which a player on the direct path may leave to time out.
+    // player's relayed entry, which a player on the direct path may leave to time out, but not
+    // the player's quit nor its last entry and punched address.
     QHash<QString, PlayerIdentity> m_relayIdentities;
     // Identities that players on the direct path gave before the relay named their player id,
     // by player key.

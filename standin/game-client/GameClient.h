@@ -30,9 +30,12 @@ public:
         QString session;
     };
 
+    // A remote player is never on the relay's own address, which the host trusts as the relay.
+    static inline const QString defaultBindAddress = QStringLiteral("127.0.0.2");
+
     // Binds to the address given (any port) and joins at relayHost:joinPort.
     GameClient(Identity identity, const QString &relayHost, quint16 joinPort,
-               const QString &bindAddress = QStringLiteral("127.0.0.1"), QObject *parent = nullptr);
+               const QString &bindAddress = defaultBindAddress, QObject *parent = nullptr);
 
     bool isBound() const { return m_bound; }
     quint16 localPort() const { return m_socket.localPort(); }

@@ -54,8 +54,7 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOptions({
         {"relay", "Relay host.", "address", "127.0.0.1"},
-        // A remote player is never on the relay's own address, which the host trusts as the relay.
-        {"address", "Local address to play from.", "address", "127.0.0.2"},
+        {"address", "Local address to play from.", "address", GameClient::defaultBindAddress},
         {"join-port", "The relay's join port of the hosted server.", "port"},
         {"player-id", "The relay's id of this player.", "id", "player-1"},
         {"nickname", "Nickname.", "name", "Steve"},

@@ -1,4 +1,5 @@
 #include "tests/online-e2e/RemotePlayFixture.h"
+#include "tests/support/DatagramProbe.h"
 
 #include <QUdpSocket>
 
@@ -130,6 +131,15 @@ TEST_F(RemotePlayTest, TheOwnersLanPingsReachTheRelayAsControlAndChannelDatagram
                                 relay.controlPort());
     ASSERT_TRUE(QTest::qWaitFor([this] { return relay.controlMessages().size() == 2; }, waitMs));
     EXPECT_FALSE(relay.controlMessages().last().genuine);
+}
+
+TEST(GameClientTest, AGameClientPlaysFromAnAddressOtherThanTheRelaysByDefault)
+{
+    test::DatagramProbe relay;
+    standin::GameClient client({"p1", "Sam", "ses1"}, "127.0.0.1", relay.port());
+    client.join();
+    ASSERT_TRUE(relay.waitForCount(1));
+    EXPECT_NE(relay.received().first().host, "127.0.0.1");
 }
 
 } // namespace

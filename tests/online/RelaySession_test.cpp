@@ -205,6 +205,10 @@ TEST_F(RelaySessionTest, APlayerWhoseRelayedEntryTimesOutKeepsItsVoiceOnTheDirec
     ASSERT_FALSE(relayed->UDPhole());
     relayed->voiceOn = true;
     relayed->voiceStatus = QStringLiteral("On");
+    relayed->voice.receive(1, "first");
+    relayed->voice.setVolume(3); // "+vv"
+    for (int sent = 0; sent < 5; ++sent)
+        relayed->voice.nextTransmitIndex();
 
     session.removeSocket(relayed->chp());
     const auto direct = session.getPlayerBySRVpID("p1");
@@ -212,6 +216,9 @@ TEST_F(RelaySessionTest, APlayerWhoseRelayedEntryTimesOutKeepsItsVoiceOnTheDirec
     EXPECT_TRUE(direct->UDPhole());
     EXPECT_TRUE(direct->voiceOn);
     EXPECT_EQ(direct->voiceStatus, "On");
+    direct->voice.receive(2, "second"); // the player talks on, no new start
+    EXPECT_EQ(direct->voice.volume(), 3);
+    EXPECT_EQ(direct->voice.nextTransmitIndex(), 6);
 }
 
 TEST_F(RelaySessionTest, MalformedAndForeignDatagramsAreDropped)
@@ -360,7 +367,12 @@ TEST_F(RelaySessionTest, AHolePunchedPeerIsHeardForItsOwnDataIdentityAndVoiceOnl
 TEST_F(RelaySessionTest, OnTheDirectPathAPlayerIsAnnouncedOnlyAsTheRelayNamedIt)
 {
     // When the player gives its identity on the direct path.
-    enum When { AfterTheRelays, BeforeTheRelays, AfterItsRelayedEntryLeft };
+    enum When {
+        AfterTheRelays,
+        BeforeTheRelays,
+        AfterItsRelayedEntryLeft,
+        BeforeTheRelaysOnItsReturn,
+    };
     struct Case
     {
         QByteArray pID;
@@ -376,6 +388,9 @@ TEST_F(RelaySessionTest, OnTheDirectPathAPlayerIsAnnouncedOnlyAsTheRelayNamedIt)
         {"p5", "Owner,ses", BeforeTheRelays, false},
         {"p6", "Nick,ses", AfterItsRelayedEntryLeft, true},
         {"p7", "Owner,ses", AfterItsRelayedEntryLeft, false},
+        // It quit and joins again: the relay names it anew.
+        {"p8", "Nick,ses", BeforeTheRelaysOnItsReturn, true},
+        {"p9", "Old,old", BeforeTheRelaysOnItsReturn, false},
     };
     for (const Case &entry : cases) {
         SCOPED_TRACE(entry.pID.constData());
@@ -387,9 +402,17 @@ TEST_F(RelaySessionTest, OnTheDirectPathAPlayerIsAnnouncedOnlyAsTheRelayNamedIt)
                   QStringLiteral("%1,%2").arg(stranger).arg(punched.port()).toUtf8());
         ASSERT_TRUE(punched.waitForCount(1));
         const auto named = [&] { fromRelay(RelayPacketType::PlayerIdentity, entry.pID, "Nick,ses"); };
+        const bool directFirst =
+            entry.when == BeforeTheRelays || entry.when == BeforeTheRelaysOnItsReturn;
+        if (entry.when == BeforeTheRelaysOnItsReturn) {
+            fromRelay(RelayPacketType::PlayerIdentity, entry.pID, "Old,old");
+            sync();
+            session.dropPlayer(playerKey(pID, "127.0.0.1", relay.port())); // "+quit"
+            host.messages.clear();
+        }
         const qsizetype forwarded = game.received().size();
 
-        if (entry.when != BeforeTheRelays)
+        if (!directFirst)
             named();
         sync();
         if (entry.when == AfterItsRelayedEntryLeft)
@@ -402,7 +425,7 @@ TEST_F(RelaySessionTest, OnTheDirectPathAPlayerIsAnnouncedOnlyAsTheRelayNamedIt)
         const auto aboutDirect = [&] {
             return host.messages.filter(QStringLiteral("Player|%1|").arg(direct->localPort()));
         };
-        if (entry.when == BeforeTheRelays) {
+        if (directFirst) {
             EXPECT_TRUE(aboutDirect().isEmpty()); // it waits for the relay's word
             named();
         }
@@ -418,6 +441,35 @@ TEST_F(RelaySessionTest, OnTheDirectPathAPlayerIsAnnouncedOnlyAsTheRelayNamedIt)
                                                  "direct path: it gave a nickname or session other "
                                                  "than the relay's."});
     }
+}
+
+TEST_F(RelaySessionTest, TheRelaysIdentityOfAPlayerIdGoesWithItsLastEntryAndPunchedAddress)
+{
+    enum Leaving { Quits, TimesOut, TimesOutStillPunched };
+    constexpr int playerIds = 30;
+    for (int i = 0; i < playerIds; ++i) {
+        const Leaving leaving = Leaving(i % 3);
+        const QByteArray pID = "p" + QByteArray::number(i);
+        if (leaving == TimesOutStillPunched) {
+            DatagramProbe punched(0, stranger);
+            fromRelay(RelayPacketType::HolePunchRequest, pID,
+                      QStringLiteral("%1,%2").arg(stranger).arg(punched.port()).toUtf8());
+            ASSERT_TRUE(punched.waitForCount(1));
+        }
+        fromRelay(RelayPacketType::PlayerIdentity, pID, "Nick,ses");
+        sync();
+        const QString relayed = playerKey(QString::fromUtf8(pID), "127.0.0.1", relay.port());
+        if (leaving == Quits)
+            session.dropPlayer(relayed);
+        else
+            session.removeSocket(relayed);
+    }
+    // Kept while the player may still come on the direct path.
+    EXPECT_EQ(session.namedPlayerIdCount(), std::size_t(playerIds / 3));
+
+    now += std::chrono::minutes(5);
+    session.removeSilentPlayers();
+    EXPECT_EQ(session.namedPlayerIdCount(), 0u);
 }
 
 TEST_F(RelaySessionTest, AFloodOfNewPlayerIdsStopsAtTheBoundAndTheOwnerIsToldOfABoundedFew)
