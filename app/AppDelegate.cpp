@@ -45,7 +45,12 @@ void AppDelegate::attachRemoteNotifications(platform::RemoteNotifications &notif
             [this, &notifications](const QJsonObject &payload) {
                 notifications.setApplicationIconBadgeNumber(0);
                 notifications.cancelAllLocalNotifications();
-                remoteBlock = [self = QPointer(this), payload] {
+                // The first connection hands over every payload held while the app was closed:
+                // they wait together and are handled in the order they came.
+                remoteBlock = [earlier = std::exchange(remoteBlock, nullptr), self = QPointer(this),
+                               payload] {
+                    if (earlier)
+                        earlier();
                     platform::postToMain([self, payload] {
                         if (self && self->refToTab)
                             self->refToTab->handlePushPayload(payload);

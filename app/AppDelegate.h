@@ -76,7 +76,7 @@ public:
     void attachLifecycle(platform::ApplicationLifecycle &lifecycle);
     // Receives the remote notifications from now on: the token and the payloads go to the central
     // controller while it exists; a launch payload is handled at once while signed in and
-    // otherwise waits in remoteBlock for sign-in.
+    // otherwise waits in remoteBlock for sign-in, after those that came before it.
     void attachRemoteNotifications(platform::RemoteNotifications &notifications);
 
     bool applicationDidFinishLaunching();

@@ -87,11 +87,12 @@ void CoreFilesUpdate::onProgress(qint64 received, qint64 expected)
 void CoreFilesUpdate::onCompletion(const QString &archivePath, bool completed)
 {
     // A failed download or one without an archive has taken its path already.
-    if (m_settled || !completed || !m_transferGotData)
-        return;
-    if (platform::ZipArchive::unzip(archivePath, platform::AppPaths::documentsPath(), this)
-        != platform::ZipArchive::Result::Unpacked)
+    if (!m_settled && completed && m_transferGotData
+        && platform::ZipArchive::unzip(archivePath, platform::AppPaths::documentsPath(), this)
+               != platform::ZipArchive::Result::Unpacked)
         gotNoAU(); // an archive that does not unpack counts as a failed download
+    // Unpacked or not, the archive has served.
+    QFile::remove(archivePath);
 }
 
 void CoreFilesUpdate::zipArchiveDidUnzip(const QString &, const QString &)

@@ -14,7 +14,12 @@ public:
     static constexpr const char *configOverrideVariable = "VARNOQUILL_CONFIG_DIR";
 
     static QString documentsPath();
+    // Without the override, the user's own folder under the system's temporary folder.
     static QString tempPath();
+    // The app's temporary folder for one user under a base that all users share, entered by this
+    // process's user alone. Whatever else stands at its name (another user's folder, a link, a
+    // file) is passed over for a fresh private folder beside it.
+    static QString userTempPath(const QString &base, uint userId);
     // Where the app keeps what stands for the system's own settings (the VPN profile).
     static QString configPath();
 };

@@ -167,6 +167,18 @@ bool createFolder(const QString &path)
     return ::mkdir(native(path).constData(), 0755) == 0;
 }
 
+bool makePrivateFolder(const QString &path)
+{
+    const QByteArray name = native(path);
+    if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+    // Judged on the open folder, so that nothing can take its place between check and change.
+    const Descriptor fd(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status;
+    return fd.isOpen() && ::fstat(fd.get(), &status) == 0 && status.st_uid == ::geteuid()
+        && ((status.st_mode & 07777) == S_IRWXU || ::fchmod(fd.get(), S_IRWXU) == 0);
+}
+
 bool rename(const QString &from, const QString &to)
 {
     if (!exists(from) || exists(to))

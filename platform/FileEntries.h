@@ -25,6 +25,10 @@ bool rename(const QString &from, const QString &to);
 // left out. Goes on past an entry it cannot copy and then answers false.
 bool copy(const QString &from, const QString &to);
 
+// A folder only this process's user can enter (mode 0700): made when missing; an existing entry
+// is taken only when it is a folder of this user, not a link, and is then narrowed to 0700.
+bool makePrivateFolder(const QString &path);
+
 // The entry itself; a folder with everything in it.
 bool remove(const QString &path);
 

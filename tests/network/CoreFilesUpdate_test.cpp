@@ -143,6 +143,13 @@ protected:
         return QDir(folders.documentsPath()).filePath(QLatin1String(name));
     }
 
+    // The download's file goes once the download has ended, however it ended.
+    bool archiveRemoved() const
+    {
+        const QString archive = QDir(folders.tempPath()).filePath(QStringLiteral("get_update"));
+        return vq::test::waitUntil([&] { return !QFile::exists(archive); });
+    }
+
     void useUnreachableServer()
     {
         QTcpServer closed;
@@ -169,6 +176,7 @@ TEST_F(CoreFilesUpdateTest, FirstStartDownloadsUnpacksStartsAndShowsTheMessageOn
                            "message:5|Fixes\nMore"}));
     EXPECT_EQ(host.progress, 1.0);
     EXPECT_EQ(readFile(documentsFile("1.bin")), QByteArray("program 5"));
+    EXPECT_TRUE(archiveRemoved());
     EXPECT_EQ(lastRequest().name, QStringLiteral("get_update"));
     EXPECT_EQ(lastRequest().query.value(QStringLiteral("VQInternalVersion")), QStringLiteral("0"));
     EXPECT_EQ(lastRequest().query.value(QStringLiteral("VQ_v3")), QStringLiteral("YES"));
@@ -178,6 +186,7 @@ TEST_F(CoreFilesUpdateTest, FirstStartDownloadsUnpacksStartsAndShowsTheMessageOn
     const QStringList second = check();
     EXPECT_EQ(second, (QStringList{"dismissNetworkAlert", "overlay:Checking for updates...",
                                    "loadConfig", "appStartup", "loadConfig"}));
+    EXPECT_TRUE(archiveRemoved());
     EXPECT_EQ(lastRequest().query.value(QStringLiteral("VQInternalVersion")), QStringLiteral("5"));
 }
 
@@ -202,6 +211,7 @@ TEST_F(CoreFilesUpdateTest, NoNetworkWithoutACoreWaitsForInternet)
     EXPECT_EQ(host.events, (QStringList{"dismissNetworkAlert", "overlay:Checking for data...",
                                         "loadConfig", "networkAlert:Download Failed!",
                                         "label:Waiting for internet..."}));
+    EXPECT_TRUE(archiveRemoved());
 }
 
 TEST_F(CoreFilesUpdateTest, NoNetworkWithACoreStartsWithIt)
@@ -241,6 +251,7 @@ TEST_F(CoreFilesUpdateTest, HalfADownloadIsAFailedDownload)
     EXPECT_EQ(events.count(QStringLiteral("appStartup")), 1);
     EXPECT_TRUE(events.filter(QStringLiteral("message:")).isEmpty());
     EXPECT_EQ(readFile(documentsFile("1.bin")), QByteArray("program 4"));
+    EXPECT_TRUE(archiveRemoved());
 }
 
 TEST_F(CoreFilesUpdateTest, ArchiveClimbingOutOfTheFolderIsRefused)
@@ -259,6 +270,7 @@ TEST_F(CoreFilesUpdateTest, ArchiveClimbingOutOfTheFolderIsRefused)
     EXPECT_TRUE(events.contains(QStringLiteral("networkAlert:Download Failed!")));
     EXPECT_FALSE(events.contains(QStringLiteral("appStartup")));
     EXPECT_FALSE(QFile::exists(documentsFile("1.bin")));
+    EXPECT_TRUE(archiveRemoved());
     EXPECT_FALSE(
         QFile::exists(QDir(folders.documentsPath()).filePath(QStringLiteral("../escaped.txt"))));
 }

@@ -89,7 +89,7 @@ TEST_F(PushRoad, ARequestPushedWhileSignedInOpensTheRequestsTabAndAcceptingMakes
     EXPECT_EQ(direct->message(), QStringLiteral("Join me"));
 }
 
-TEST_F(PushRoad, APayloadHeldWhileTheAppWasClosedIsShownOnlyAfterSignIn)
+TEST_F(PushRoad, PayloadsHeldWhileTheAppWasClosedAreAllShownOnlyAfterSignInInTheirOrder)
 {
     launch();
     ASSERT_TRUE(signInWithNickname(QStringLiteral("ada_l")));
@@ -100,15 +100,29 @@ TEST_F(PushRoad, APayloadHeldWhileTheAppWasClosedIsShownOnlyAfterSignIn)
     ASSERT_TRUE(waitUntil([&] { return !m_push.isConnected(token); }));
 
     ASSERT_EQ(m_friends.sendRequest(QStringLiteral("p2"), owner), QStringLiteral("ok"));
-    EXPECT_EQ(m_push.waiting(token).size(), 1);
+    m_friends.sendDirectMessage(QStringLiteral("p2"), owner, QStringLiteral("Hello"), QStringLiteral("Join me"));
+    EXPECT_EQ(m_push.waiting(token).size(), 2);
+    int launchPayloads = 0;
+    m_beforeStartup = [this, &launchPayloads, attach = m_beforeStartup](vq::app::AppDelegate &app) {
+        attach(app);
+        QObject::connect(m_client.get(), &vq::platform::RemoteNotifications::launchedWithRemoteNotification,
+                         [&launchPayloads] { ++launchPayloads; });
+    };
     launch();
-    ASSERT_TRUE(waitUntil([&] { return bool(m_app->remoteBlock); })) << "the held payload is the launch payload";
+    ASSERT_TRUE(waitUntil([&] { return launchPayloads == 2; })) << "the held payloads are launch payloads";
+    EXPECT_TRUE(m_app->remoteBlock);
     EXPECT_FALSE(vq::platform::AlertPresenter::instance().findAlert(QStringLiteral("Friend Request!")));
+    EXPECT_FALSE(vq::platform::AlertPresenter::instance().findAlert(QStringLiteral("Hello")));
 
     m_controller->signInClick();
     ASSERT_TRUE(waitForAlert(QStringLiteral("Friend Request!")));
+    ASSERT_TRUE(waitForAlert(QStringLiteral("Hello")));
+    QStringList titles;
+    for (const Alert *alert : vq::platform::AlertPresenter::instance().visibleAlerts())
+        titles << alert->title();
+    EXPECT_LT(titles.indexOf(QStringLiteral("Friend Request!")), titles.indexOf(QStringLiteral("Hello")));
     EXPECT_FALSE(m_app->remoteBlock);
-    EXPECT_FALSE(vq::platform::AlertPresenter::instance().findAlert(QStringLiteral("Friend Requests Waiting!")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Friend Requests Waiting!")));
 }
 
 TEST_F(PushRoad, NotificationsSwitchedOffAreToldAtSignInWhileTheTokenStillGoesOut)
