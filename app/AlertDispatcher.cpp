@@ -67,10 +67,8 @@ void AlertDispatcher::answerTaggedAlert(const platform::Alert &alert, int button
             m_routes.showFriendRequests();
         break;
     case alertTag::stopServer:
-        if (buttonIndex == 1) {
-            m_routes.setVQState(4);
-            m_routes.sendStop();
-        }
+        if (buttonIndex == 1)
+            m_routes.stopConfirmed();
         break;
     case alertTag::signedOut:
     case alertTag::corruptCore:

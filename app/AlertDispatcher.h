@@ -41,8 +41,7 @@ public:
     virtual void signOut() = 0;
     virtual void setNick(const QString &nickname, int promptTag) = 0;
     virtual void showFriendRequests() = 0;                           // friends screen
-    virtual void setVQState(int state) = 0;                          // server state
-    virtual void sendStop() = 0;                                     // command port
+    virtual void stopConfirmed() = 0;                                // server state
     virtual void endApp(int exitStatus) = 0;
 };
 

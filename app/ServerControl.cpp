@@ -74,6 +74,12 @@ void ServerControl::setVQState(int state)
     m_stateMachine.setVQState(state);
 }
 
+void ServerControl::stopConfirmed()
+{
+    if (m_launcher.isRunning())
+        m_stateMachine.stopConfirmed();
+}
+
 void ServerControl::serverDidExit()
 {
     m_stateMachine.setVQState(host::STOPPED);

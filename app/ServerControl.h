@@ -38,6 +38,9 @@ public:
     void buildServerStatusView();
     void serverControlClick();
     void setVQState(int state);
+    // The stop question stays open while the run goes on, so its answer may come after the
+    // run has ended: only a run still alive is stopped.
+    void stopConfirmed();
     quint16 lastReportedPlayerCount() const { return m_router.lastReportedPlayerCount(); }
     bool isServerRunning() const { return m_launcher.isRunning(); }
 

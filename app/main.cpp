@@ -13,8 +13,10 @@
 #include "platform/MemoryWarnings.h"
 #include "platform/PushServiceClient.h"
 #include "platform/SignInClient.h"
+#include "platform/SingleInstanceLock.h"
 #include "platform/VpnTunnelManager.h"
 
+#include <QMessageBox>
 #include <QSslConfiguration>
 
 #include <cstdio>
@@ -44,6 +46,18 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QString::fromLatin1(app::appName));
     QApplication::setApplicationVersion(QString::fromLatin1(app::appShortVersion));
 
+    // A second copy on the same documents folder would overwrite the first one's store with
+    // its own: it hands over to the running copy before anything of the folder is read.
+    platform::SingleInstanceLock singleInstance(platform::AppPaths::documentsPath());
+    if (!singleInstance.claim()) {
+        const QString name = QString::fromLatin1(app::appName);
+        const QString notice = QStringLiteral("%1 is already running.").arg(name);
+        std::fprintf(stderr, "varnoquill: %s\n", qPrintable(notice));
+        if (!singleInstance.askRunningCopyForward())
+            QMessageBox::information(nullptr, name, notice);
+        return 0;
+    }
+
     QString error;
     const std::optional<platform::MakerSettings> settings =
         platform::MakerSettings::load(platform::MakerSettings::path(), &error);
@@ -72,6 +86,8 @@ int main(int argc, char **argv)
         std::make_unique<app::tabViewController>(appDelegate, *settings, &vpnManager));
     window.setWindowTitle(QString::fromLatin1(app::appName));
     appDelegate.window = &window;
+    QObject::connect(&singleInstance, &platform::SingleInstanceLock::anotherStartAsked, &window,
+                     &platform::MainWindow::bringForward);
     platform::ApplicationLifecycle lifecycle(window);
     appDelegate.attachLifecycle(lifecycle);
     platform::PushServiceClient remoteNotifications(settings->pushServiceHost(), tls,

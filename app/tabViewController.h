@@ -158,12 +158,13 @@ public:
     void syncConfigArrays();
     QString getJSONPermissions() const;
     void sendConsoleCommand(const QString &text);
-    void sendStop() override;
+    void sendStop();
 
     // --- Server host core (tabViewController_server.cpp) ---
     // The tap on the status display: starts a stopped server, else asks to stop it.
     void serverControlClick();
-    void setVQState(int state) override;
+    // "STOP SERVER" in the stop question.
+    void stopConfirmed() override;
     // The VPN tunnel's address, "127.0.0.1" without a tunnel.
     QString getVPNAddress() const;
     // The player count last reported to the account server.

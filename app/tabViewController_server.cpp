@@ -22,9 +22,9 @@ void tabViewController::serverControlClick()
     serverControl().serverControlClick();
 }
 
-void tabViewController::setVQState(int state)
+void tabViewController::stopConfirmed()
 {
-    serverControl().setVQState(state);
+    serverControl().stopConfirmed();
 }
 
 QString tabViewController::getVPNAddress() const

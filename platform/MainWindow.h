@@ -20,6 +20,9 @@ public:
     ~MainWindow() override;
 
     Screen *rootScreen() const;
+    // Shows the window in front of the others, restored when minimised, where the window
+    // system lets an app do so.
+    void bringForward();
 
 protected:
     void showEvent(QShowEvent *event) override;

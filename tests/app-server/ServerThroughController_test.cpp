@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/MainStoryboard.h"
+#include "app/NetworkAlerts.h"
 #include "app/ServerControl.h"
 #include "app/tabViewController.h"
 #include "config/LevelChoice.h"
@@ -39,6 +40,7 @@
 #include <QSslKey>
 #include <QTest>
 #include <QUdpSocket>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vq;
@@ -299,6 +301,57 @@ TEST_F(ServerThroughController, StopTypedInTheConsoleIsACrash)
     EXPECT_TRUE(waitForAlert("Server Crashed!"));
     EXPECT_FALSE(AlertPresenter::instance().findAlert("Server Stopped!"));
     EXPECT_TRUE(m_app.consoleText.text().contains("Stopping the server..."));
+}
+
+TEST_F(ServerThroughController, StopServerAnsweredAfterTheRunEndedLeavesTheServerStartable)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> whileAsked; // what happens while the question is open
+        int answeredState;                // the state right after "STOP SERVER"
+    };
+    const Case cases[] = {
+        {"the run still alive", [] {}, STOPPING},
+        {"the program ended",
+         [this] {
+             typeCommand("stop");
+             ASSERT_TRUE(waitForState(STOPPED));
+         },
+         STOPPED},
+        {"start-up ran again after a network alert stopped the run",
+         [this] {
+             m_controller->showVPNAlert(app::networkAlert::disconnected, QString());
+             ASSERT_TRUE(waitForState(STOPPED));
+             m_controller->appStartup();
+         },
+         STOPPED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startServer(0);
+        ASSERT_TRUE(waitForLog("Done! The server is running"));
+        tapStatusDisplay();
+        QPointer<Alert> question = AlertPresenter::instance().findAlert("Stop Server?");
+        ASSERT_TRUE(question);
+        c.whileAsked();
+        ASSERT_TRUE(question);
+
+        question->clickButton(1);
+        EXPECT_EQ(m_app.VQState, c.answeredState);
+        if (c.answeredState == STOPPING) {
+            ASSERT_TRUE(waitForState(STOPPED));
+            EXPECT_TRUE(waitForAlert("Server Stopped!"));
+        }
+        dismissAlerts();
+        m_controller->serverControlClick();
+        EXPECT_EQ(m_app.VQState, STARTING) << "the next tap starts a run";
+        EXPECT_FALSE(AlertPresenter::instance().findAlert("Stop Server?"));
+
+        ASSERT_TRUE(waitForLog("Done! The server is running"));
+        m_window.reset();
+        dismissAlerts();
+    }
 }
 
 TEST_F(ServerThroughController, QuittingWhileTheProgramRunsStopsItBeforeTheAppIsGone)

@@ -36,8 +36,7 @@ public:
         taken << QStringLiteral("setNick %1 %2").arg(nickname).arg(tag);
     }
     void showFriendRequests() override { taken << QStringLiteral("showFriendRequests"); }
-    void setVQState(int state) override { taken << QStringLiteral("setVQState %1").arg(state); }
-    void sendStop() override { taken << QStringLiteral("sendStop"); }
+    void stopConfirmed() override { taken << QStringLiteral("stopConfirmed"); }
     void endApp(int status) override { taken << QStringLiteral("endApp %1").arg(status); }
 
     Alert *current = nullptr;
@@ -107,7 +106,7 @@ TEST_F(AlertDispatcherTest, RoutesEveryTagAndButtonOfTheTable)
         {false, 4, 1, {"showFriendRequests"}},
         // Stop server?
         {false, 5, 0, {}},
-        {false, 5, 1, {"setVQState 4", "sendStop"}},
+        {false, 5, 1, {"stopConfirmed"}},
         // "Signed Out!" and "Corrupt Core" end the app on any button.
         {false, 6, 0, {"endApp 0"}},
         {false, 6, 1, {"endApp 0"}},
