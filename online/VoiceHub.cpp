@@ -61,12 +61,17 @@ void VoiceHub::startJob()
 
 void VoiceHub::stopJob()
 {
+    stopOwnerVoice();
+    restartKeepAlivePlayer();
+    m_voiceUnit->start();
+}
+
+void VoiceHub::stopOwnerVoice()
+{
     m_voiceUnit->stop();
     m_ownerMicOn = false;
     setLastMicFrame({});
     m_voiceUnit->setMicrophoneEnabled(false);
-    restartKeepAlivePlayer();
-    m_voiceUnit->start();
 }
 
 void VoiceHub::queueJob(std::function<void()> job)
@@ -104,11 +109,10 @@ void VoiceHub::vc_start(bool microphoneOn)
 
 void VoiceHub::vc_stop()
 {
-    if (!m_voiceStarted)
-        return;
     m_voiceStarted = false;
     m_ownerMicOn = false;
-    queueJob([this] { m_voiceUnit->stop(); });
+    // Queued behind a switch-on that may still be waiting, so that it cannot turn voice on again.
+    queueJob([this] { stopOwnerVoice(); });
 }
 
 void VoiceHub::serverStarting()

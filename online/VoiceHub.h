@@ -54,7 +54,8 @@ public:
     void stopVoiceChatAudio(const QString &reason) override;
     void setOwnerVoiceVolume(std::uint8_t volume) override;
 
-    // HostingVoice.
+    // HostingVoice. vc_stop turns the owner's voice off and stops the unit whatever the
+    // session's state: the owner may have switched voice on while no session ran.
     void vc_start(bool microphoneOn) override;
     void vc_stop() override;
     // Server state 1 (starting): a session of an earlier run is over, the unit untouched.
@@ -77,6 +78,8 @@ private:
 
     void startJob();
     void stopJob();
+    // The unit stands still with the owner's voice and microphone off.
+    void stopOwnerVoice();
     void queueJob(std::function<void()> job);
     void restartKeepAlivePlayer();
     QByteArray lastMicFrame() const;

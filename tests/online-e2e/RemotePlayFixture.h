@@ -68,6 +68,8 @@ public:
     void sendHostingRequest(const QString &name, const QVariantMap &parameters,
                             HostingHost::ReplyHandler onReply) override
     {
+        if (refusedRequests.contains(name))
+            return; // a refused request has no completion
         m_api.sendServerRequest(name, parameters,
                                 [onReply](const QString &data, const QByteArray &,
                                           const std::optional<store::ApiError> &error) {
@@ -103,6 +105,8 @@ public:
 
     // Whether the machine has an audio input, which its microphone permission asks.
     bool hasAudioInput = true;
+    // Account requests of these names are refused before they are sent.
+    QStringList refusedRequests;
 
 private:
     store::AccountApiClient &m_api;
