@@ -39,9 +39,9 @@ void VoiceHub::initializeAudio()
     });
 }
 
-void VoiceHub::startVoiceChatAudio(const QString &)
+void VoiceHub::startVoiceChatAudio(const QString &, bool microphoneInput)
 {
-    queueJob([this] { startJob(); });
+    queueJob([this, microphoneInput] { startJob(microphoneInput); });
 }
 
 void VoiceHub::stopVoiceChatAudio(const QString &)
@@ -49,13 +49,13 @@ void VoiceHub::stopVoiceChatAudio(const QString &)
     queueJob([this] { stopJob(); });
 }
 
-void VoiceHub::startJob()
+void VoiceHub::startJob(bool microphoneInput)
 {
     m_voiceUnit->stop();
     restartKeepAlivePlayer();
     setLastMicFrame({});
     m_ownerMicOn = true;
-    m_voiceUnit->setMicrophoneEnabled(true);
+    m_voiceUnit->setMicrophoneEnabled(microphoneInput);
     m_voiceUnit->start();
 }
 
@@ -103,7 +103,7 @@ void VoiceHub::vc_start(bool microphoneOn)
         return;
     m_voiceStarted = true;
     setOwnerVoiceVolume(unchangedVoiceVolume);
-    microphoneOn ? startVoiceChatAudio(QStringLiteral("Client"))
+    microphoneOn ? startVoiceChatAudio(QStringLiteral("Client"), true)
                  : stopVoiceChatAudio(QStringLiteral("Client"));
 }
 

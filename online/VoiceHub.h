@@ -50,7 +50,7 @@ public:
     // audio configuration queue.
     bool ownerMicOn() const override { return m_ownerMicOn; }
     void initializeAudio() override;
-    void startVoiceChatAudio(const QString &reason) override;
+    void startVoiceChatAudio(const QString &reason, bool microphoneInput) override;
     void stopVoiceChatAudio(const QString &reason) override;
     void setOwnerVoiceVolume(std::uint8_t volume) override;
 
@@ -76,7 +76,7 @@ private:
     // The main thread: sends the frames of one render pass.
     void voiceTransmitMix(VoiceRenderPass pass);
 
-    void startJob();
+    void startJob(bool microphoneInput);
     void stopJob();
     // The unit stands still with the owner's voice and microphone off.
     void stopOwnerVoice();

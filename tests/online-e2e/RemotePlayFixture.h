@@ -95,7 +95,8 @@ public:
     {
         sendHostingRequest(name, parameters, std::move(onReply));
     }
-    void requestMicrophonePermission(std::function<void(bool granted)> answer) override
+    void requestMicrophonePermission(
+        std::function<void(platform::MicrophoneAccess)> answer) override
     {
         m_microphone.requestRecordPermission(std::move(answer));
     }

@@ -275,6 +275,16 @@ TEST_F(VoicePlayTest, HostingEndTurnsTheOwnersVoiceOffWhateverTheSessionsState)
     }
 }
 
+TEST_F(VoicePlayTest, AnInputThatAppearedAfterTheMicrophoneCheckFoundNoneStaysClosed)
+{
+    // The check finds no input and grants without asking, yet the device has one by the time
+    // the unit opens it.
+    controller.hasAudioInput = false;
+    ownerSwitchesVoiceOn(false);
+    EXPECT_EQ(device->openCount(), 1);
+    EXPECT_FALSE(device->inputOpen());
+}
+
 TEST_F(VoicePlayTest, FriendRequestsReachTheFriendsAndAQuitRemovesThePlayer)
 {
     const auto alex = joinAs("p7", "Alex");
