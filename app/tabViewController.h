@@ -238,7 +238,8 @@ private:
     QString ownerNickname() override;
     void sendPlayerRequest(const QString &name, const QVariantMap &parameters,
                            online::InternalCommandHost::ReplyHandler onReply) override;
-    void requestMicrophonePermission(std::function<void(bool granted)> answer) override;
+    void requestMicrophonePermission(
+        std::function<void(platform::MicrophoneAccess access)> answer) override;
     bool serverStarted() override;
     void restartKeepAlivePlayer() override;
 

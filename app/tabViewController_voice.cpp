@@ -44,7 +44,8 @@ void tabViewController::sendPlayerRequest(const QString &name, const QVariantMap
     sendHostingRequest(name, parameters, std::move(onReply));
 }
 
-void tabViewController::requestMicrophonePermission(std::function<void(bool granted)> answer)
+void tabViewController::requestMicrophonePermission(
+    std::function<void(platform::MicrophoneAccess access)> answer)
 {
     if (!m_microphonePermission)
         m_microphonePermission = std::make_unique<platform::MicrophonePermission>(

@@ -51,7 +51,7 @@ class Voice : public OwnerVoice
 public:
     bool ownerMicOn() const override { return micOn; }
     void initializeAudio() override {}
-    void startVoiceChatAudio(const QString &) override { micOn = true; }
+    void startVoiceChatAudio(const QString &, bool) override { micOn = true; }
     void stopVoiceChatAudio(const QString &) override { micOn = false; }
     void setOwnerVoiceVolume(std::uint8_t) override {}
 
@@ -71,7 +71,11 @@ public:
     {
         onReply(m_reply);
     }
-    void requestMicrophonePermission(std::function<void(bool)> answer) override { answer(true); }
+    void requestMicrophonePermission(
+        std::function<void(vq::platform::MicrophoneAccess)> answer) override
+    {
+        answer(vq::platform::MicrophoneAccess::Granted);
+    }
 
 private:
     QString m_reply;

@@ -133,6 +133,8 @@ void HostingRegistration::serverStopped()
 {
     if (m_hosting)
         worldEnd();
+    else if (m_voice)
+        m_voice->vc_stop(); // the owner's voice, switched on after a ban ended hosting
 }
 
 void HostingRegistration::deleteHostingServer()

@@ -80,7 +80,8 @@ public:
     void worldStart();
     // The server is stopping, a network alert stopped it, or the listing was banned.
     void worldEnd();
-    // The server's run ended; ends hosting when it was not ended on the way (a crash).
+    // The server's run ended; ends hosting when it was not ended on the way (a crash), and the
+    // owner's voice in any case.
     void serverStopped();
 
     void srvRefresh();

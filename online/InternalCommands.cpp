@@ -218,22 +218,25 @@ void InternalCommands::ownerVoiceOn(const QString &nickname)
     }
     // The answer may come on any thread; the switch-on goes on on the main thread, where the
     // set-up job is queued ahead of the start job.
-    m_host.requestMicrophonePermission([self = QPointer(this), nickname](bool granted) {
-        platform::postToMain([self, nickname, granted] {
-            if (self)
-                self->finishOwnerVoiceOn(nickname, granted);
+    m_host.requestMicrophonePermission(
+        [self = QPointer(this), nickname](platform::MicrophoneAccess access) {
+            platform::postToMain([self, nickname, access] {
+                if (self)
+                    self->finishOwnerVoiceOn(nickname, access);
+            });
         });
-    });
 }
 
-void InternalCommands::finishOwnerVoiceOn(const QString &nickname, bool microphoneGranted)
+void InternalCommands::finishOwnerVoiceOn(const QString &nickname,
+                                          platform::MicrophoneAccess access)
 {
-    if (!microphoneGranted) {
+    if (access == platform::MicrophoneAccess::Refused) {
         send(QStringLiteral("+sendErrorP"), {nickname, QStringLiteral("Error : Vesk Varnoquill requires access to your device's Microphone for Voice Chat. Go to your device settings (Settings -> Privacy -> Microphone) and enable the Microphone option for Vesk Varnoquill.")});
         return;
     }
     m_voice.initializeAudio();
-    m_voice.startVoiceChatAudio(serverOwner);
+    // An input that appeared after the check found none was never allowed: it stays closed.
+    m_voice.startVoiceChatAudio(serverOwner, access == platform::MicrophoneAccess::Granted);
     send(QStringLiteral("+sendMessageP"), {nickname, QStringLiteral("Your Voice Chat is now ON.")});
     tellVoicePlayers(QStringLiteral("%1 is now Voice Chatting.").arg(nickname));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/RelayPackets.h"
+#include "platform/MicrophoneAccess.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +25,9 @@ public:
     virtual ~OwnerVoice() = default;
     virtual bool ownerMicOn() const = 0;
     virtual void initializeAudio() = 0;
-    virtual void startVoiceChatAudio(const QString &reason) = 0;
+    // With `microphoneInput` the unit opens the microphone; without it the owner's voice runs
+    // on silence.
+    virtual void startVoiceChatAudio(const QString &reason, bool microphoneInput) = 0;
     virtual void stopVoiceChatAudio(const QString &reason) = 0;
     virtual void setOwnerVoiceVolume(std::uint8_t volume) = 0;
 };
@@ -48,7 +51,8 @@ public:
     virtual void sendPlayerRequest(const QString &name, const QVariantMap &parameters,
                                    ReplyHandler onReply) = 0;
     // Asks for the microphone once, remembering the answer; the answer may come on any thread.
-    virtual void requestMicrophonePermission(std::function<void(bool granted)> answer) = 0;
+    virtual void requestMicrophonePermission(
+        std::function<void(platform::MicrophoneAccess access)> answer) = 0;
 };
 
 // One "+" line of the program split at every "|": the kind, then the fields as given. Nothing
@@ -88,7 +92,7 @@ private:
     void friendAccept(const InternalCommand &command);
     void voiceSwitch(const InternalCommand &command);
     void ownerVoiceOn(const QString &nickname);
-    void finishOwnerVoiceOn(const QString &nickname, bool microphoneGranted);
+    void finishOwnerVoiceOn(const QString &nickname, platform::MicrophoneAccess access);
     void ownerVoiceOff(const QString &nickname);
     void playerVoiceOn(MCPlayer &player, const InternalCommand &command);
     void playerVoiceOff(MCPlayer &player, const QString &nickname);

@@ -39,9 +39,9 @@ void VoiceHub::initializeAudio()
     });
 }
 
-void VoiceHub::startVoiceChatAudio(const QString &)
+void VoiceHub::startVoiceChatAudio(const QString &, bool microphoneInput)
 {
-    queueJob([this] { startJob(); });
+    queueJob([this, microphoneInput] { startJob(microphoneInput); });
 }
 
 void VoiceHub::stopVoiceChatAudio(const QString &)
@@ -49,24 +49,29 @@ void VoiceHub::stopVoiceChatAudio(const QString &)
     queueJob([this] { stopJob(); });
 }
 
-void VoiceHub::startJob()
+void VoiceHub::startJob(bool microphoneInput)
 {
     m_voiceUnit->stop();
     restartKeepAlivePlayer();
     setLastMicFrame({});
     m_ownerMicOn = true;
-    m_voiceUnit->setMicrophoneEnabled(true);
+    m_voiceUnit->setMicrophoneEnabled(microphoneInput);
     m_voiceUnit->start();
 }
 
 void VoiceHub::stopJob()
 {
+    stopOwnerVoice();
+    restartKeepAlivePlayer();
+    m_voiceUnit->start();
+}
+
+void VoiceHub::stopOwnerVoice()
+{
     m_voiceUnit->stop();
     m_ownerMicOn = false;
     setLastMicFrame({});
     m_voiceUnit->setMicrophoneEnabled(false);
-    restartKeepAlivePlayer();
-    m_voiceUnit->start();
 }
 
 void VoiceHub::queueJob(std::function<void()> job)
@@ -98,17 +103,16 @@ void VoiceHub::vc_start(bool microphoneOn)
         return;
     m_voiceStarted = true;
     setOwnerVoiceVolume(unchangedVoiceVolume);
-    microphoneOn ? startVoiceChatAudio(QStringLiteral("Client"))
+    microphoneOn ? startVoiceChatAudio(QStringLiteral("Client"), true)
                  : stopVoiceChatAudio(QStringLiteral("Client"));
 }
 
 void VoiceHub::vc_stop()
 {
-    if (!m_voiceStarted)
-        return;
     m_voiceStarted = false;
     m_ownerMicOn = false;
-    queueJob([this] { m_voiceUnit->stop(); });
+    // Queued behind a switch-on that may still be waiting, so that it cannot turn voice on again.
+    queueJob([this] { stopOwnerVoice(); });
 }
 
 void VoiceHub::serverStarting()

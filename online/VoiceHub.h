@@ -50,11 +50,12 @@ public:
     // audio configuration queue.
     bool ownerMicOn() const override { return m_ownerMicOn; }
     void initializeAudio() override;
-    void startVoiceChatAudio(const QString &reason) override;
+    void startVoiceChatAudio(const QString &reason, bool microphoneInput) override;
     void stopVoiceChatAudio(const QString &reason) override;
     void setOwnerVoiceVolume(std::uint8_t volume) override;
 
-    // HostingVoice.
+    // HostingVoice. vc_stop turns the owner's voice off and stops the unit whatever the
+    // session's state: the owner may have switched voice on while no session ran.
     void vc_start(bool microphoneOn) override;
     void vc_stop() override;
     // Server state 1 (starting): a session of an earlier run is over, the unit untouched.
@@ -75,8 +76,10 @@ private:
     // The main thread: sends the frames of one render pass.
     void voiceTransmitMix(VoiceRenderPass pass);
 
-    void startJob();
+    void startJob(bool microphoneInput);
     void stopJob();
+    // The unit stands still with the owner's voice and microphone off.
+    void stopOwnerVoice();
     void queueJob(std::function<void()> job);
     void restartKeepAlivePlayer();
     QByteArray lastMicFrame() const;

@@ -11,10 +11,15 @@ namespace {
 
 const QString answerKey = QStringLiteral("microphone");
 
-std::optional<bool> rememberedAnswer(const QString &file)
+MicrophoneAccess accessOf(bool granted)
+{
+    return granted ? MicrophoneAccess::Granted : MicrophoneAccess::Refused;
+}
+
+std::optional<MicrophoneAccess> rememberedAnswer(const QString &file)
 {
     const QVariant answer = QSettings(file, QSettings::IniFormat).value(answerKey);
-    return answer.isValid() ? std::optional<bool>(answer.toBool()) : std::nullopt;
+    return answer.isValid() ? std::optional(accessOf(answer.toBool())) : std::nullopt;
 }
 
 } // namespace
@@ -33,11 +38,11 @@ void MicrophonePermission::requestRecordPermission(Answer answer)
     if (m_alert)
         return;
     if (!m_hasInput()) {
-        QTimer::singleShot(0, this, [this] { answerAll(true); });
+        QTimer::singleShot(0, this, [this] { answerAll(MicrophoneAccess::NoInput); });
         return;
     }
     if (const auto remembered = rememberedAnswer(m_answerFile)) {
-        QTimer::singleShot(0, this, [this, granted = *remembered] { answerAll(granted); });
+        QTimer::singleShot(0, this, [this, access = *remembered] { answerAll(access); });
         return;
     }
     m_alert = new Alert(QStringLiteral("\"%1\" Would Like to Access the Microphone").arg(m_appName),
@@ -52,13 +57,13 @@ void MicrophonePermission::alertViewClickedButtonAtIndex(Alert &, int buttonInde
         QSettings answers(m_answerFile, QSettings::IniFormat);
         answers.setValue(answerKey, granted);
     }
-    answerAll(granted);
+    answerAll(accessOf(granted));
 }
 
-void MicrophonePermission::answerAll(bool granted)
+void MicrophonePermission::answerAll(MicrophoneAccess access)
 {
     for (const Answer &answer : std::exchange(m_waiting, {}))
-        answer(granted);
+        answer(access);
 }
 
 } // namespace vq::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Alert.h"
+#include "platform/MicrophoneAccess.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,14 +14,14 @@ namespace vq::platform {
 
 // The microphone permission as a phone keeps it: the first request asks the owner with a
 // consent alert and the answer is remembered in a file for every later request. A machine
-// without an audio input has nothing to record: it grants without asking and without
+// without an audio input has nothing to record: it answers NoInput without asking and without
 // remembering, so that voice runs on silence and the owner is asked once an input exists.
 // Main thread.
 class MicrophonePermission : public QObject, private AlertDelegate
 {
     Q_OBJECT
 public:
-    using Answer = std::function<void(bool granted)>;
+    using Answer = std::function<void(MicrophoneAccess access)>;
     using InputCheck = std::function<bool()>;
 
     // The answer is kept in `answerFile`; `appName` names the app in the alert. By default the
@@ -33,7 +34,7 @@ public:
 
 private:
     void alertViewClickedButtonAtIndex(Alert &alert, int buttonIndex) override;
-    void answerAll(bool granted);
+    void answerAll(MicrophoneAccess access);
 
     QString m_answerFile;
     QString m_appName;

@@ -44,11 +44,8 @@ public:
             close();
             return false;
         }
-        const QAudioDevice input = QMediaDevices::defaultAudioInput();
-        if (withInput && !input.isNull() && input.isFormatSupported(voiceFormat())) {
-            m_source = std::make_unique<QAudioSource>(input, voiceFormat());
-            m_input = m_source->start();
-        }
+        if (withInput)
+            openInput();
         return true;
     }
 
@@ -80,6 +77,16 @@ public:
     }
 
 private:
+    // The inputs are listed only when the microphone is wanted.
+    void openInput()
+    {
+        const QAudioDevice input = QMediaDevices::defaultAudioInput();
+        if (input.isNull() || !input.isFormatSupported(voiceFormat()))
+            return;
+        m_source = std::make_unique<QAudioSource>(input, voiceFormat());
+        m_input = m_source->start();
+    }
+
     std::unique_ptr<QAudioSink> m_sink;
     std::unique_ptr<QAudioSource> m_source;
     QIODevice *m_output = nullptr; // owned by the sink

@@ -93,7 +93,7 @@ public:
                                                    std::make_unique<HandDrivenVoiceUnit>(m_callbacks));
         m_session->setVoiceFrameReceiver(m_hub.get());
         m_hub->initializeAudio();
-        m_hub->startVoiceChatAudio(QStringLiteral("Server Owner"));
+        m_hub->startVoiceChatAudio(QStringLiteral("Server Owner"), true);
         m_hub->waitForAudioJobs();
     }
 

@@ -68,6 +68,8 @@ public:
     void sendHostingRequest(const QString &name, const QVariantMap &parameters,
                             HostingHost::ReplyHandler onReply) override
     {
+        if (refusedRequests.contains(name))
+            return; // a refused request has no completion
         m_api.sendServerRequest(name, parameters,
                                 [onReply](const QString &data, const QByteArray &,
                                           const std::optional<store::ApiError> &error) {
@@ -93,7 +95,8 @@ public:
     {
         sendHostingRequest(name, parameters, std::move(onReply));
     }
-    void requestMicrophonePermission(std::function<void(bool granted)> answer) override
+    void requestMicrophonePermission(
+        std::function<void(platform::MicrophoneAccess)> answer) override
     {
         m_microphone.requestRecordPermission(std::move(answer));
     }
@@ -103,6 +106,8 @@ public:
 
     // Whether the machine has an audio input, which its microphone permission asks.
     bool hasAudioInput = true;
+    // Account requests of these names are refused before they are sent.
+    QStringList refusedRequests;
 
 private:
     store::AccountApiClient &m_api;

@@ -128,21 +128,30 @@ protected:
         });
     }
 
-    // The owner switches voice on once, which sets the voice unit up, and off again: the hub
-    // then serves the players alone and the device plays silence. A machine with an audio
-    // input asks the owner for the microphone first.
-    void ownerVoiceOnThenOff()
+    // The owner switches voice on, allowing the microphone when asked, and the unit's start
+    // job has run.
+    void ownerSwitchesVoiceOn(bool asked)
     {
         controller.type(QStringLiteral("v on"));
-        if (controller.hasAudioInput) {
+        if (asked) {
             const QString consent = QStringLiteral("\"Vesk Varnoquill\" Would Like to Access the Microphone");
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] { return platform::AlertPresenter::instance().findAlert(consent); }, waitMs));
             platform::AlertPresenter::instance().findAlert(consent)->clickButton(1);
         }
-        ASSERT_TRUE(waitForOutput("To Owner: Your Voice Chat is now ON."));
         // The unit is set up on its own queue after the answer; "v off" before that finds it off.
         ASSERT_TRUE(QTest::qWaitFor([this] { return voice.ownerMicOn(); }, waitMs));
+        voice.waitForAudioJobs();
+    }
+
+    // The owner switches voice on once, which sets the voice unit up, and off again: the hub
+    // then serves the players alone and the device plays silence. A machine with an audio
+    // input asks the owner for the microphone first.
+    void ownerVoiceOnThenOff()
+    {
+        ownerSwitchesVoiceOn(controller.hasAudioInput);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitForOutput("To Owner: Your Voice Chat is now ON."));
         controller.type(QStringLiteral("v off"));
         ASSERT_TRUE(waitForOutput("To Owner: Your Voice Chat is now OFF."));
     }
@@ -224,6 +233,56 @@ TEST_F(VoicePlayTest, OnAHostWithoutSoundPlayersTalkThroughTheHubAlsoOnTheDirect
 
     alex->say(QStringLiteral("/vl"));
     ASSERT_TRUE(waitToHear(*alex, "Voice Chat on: [ alex  blair ], requested: [], off: []"));
+}
+
+TEST_F(VoicePlayTest, HostingEndTurnsTheOwnersVoiceOffWhateverTheSessionsState)
+{
+    ownerVoiceOnThenOff(); // the owner allows the microphone once
+    ASSERT_FALSE(HasFatalFailure());
+    relay.ban(owner);
+    enum class Session { StoppedByABan, NeverStarted };
+    const struct
+    {
+        const char *name;
+        Session session;
+        void (HostingRegistration::*hostingEnd)();
+    } cases[] = {
+        {"banned, then stopped", Session::StoppedByABan, &HostingRegistration::worldEnd},
+        {"banned, then crashed", Session::StoppedByABan, &HostingRegistration::serverStopped},
+        {"listing refused, then stopped", Session::NeverStarted, &HostingRegistration::worldEnd},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.refusedRequests.clear();
+        if (c.session == Session::NeverStarted)
+            controller.refusedRequests << QStringLiteral("insertServer");
+        hosting.worldStart();
+        if (c.session == Session::StoppedByABan) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return hosting.state() == HostingRegistration::State::Listed; }, waitMs));
+            hosting.hostingHTMLRefresh();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return hosting.state() == HostingRegistration::State::Off; }, waitMs));
+        }
+        ASSERT_FALSE(voice.voiceStarted());
+
+        ownerSwitchesVoiceOn(false);
+        ASSERT_TRUE(device->inputOpen());
+        (hosting.*c.hostingEnd)();
+        voice.waitForAudioJobs();
+        EXPECT_FALSE(device->inputOpen());
+        EXPECT_FALSE(voice.ownerMicOn());
+    }
+}
+
+TEST_F(VoicePlayTest, AnInputThatAppearedAfterTheMicrophoneCheckFoundNoneStaysClosed)
+{
+    // The check finds no input and grants without asking, yet the device has one by the time
+    // the unit opens it.
+    controller.hasAudioInput = false;
+    ownerSwitchesVoiceOn(false);
+    EXPECT_EQ(device->openCount(), 1);
+    EXPECT_FALSE(device->inputOpen());
 }
 
 TEST_F(VoicePlayTest, FriendRequestsReachTheFriendsAndAQuitRemovesThePlayer)

@@ -62,7 +62,7 @@ class FakeVoice : public OwnerVoice
 public:
     bool ownerMicOn() const override { return micOn; }
     void initializeAudio() override { calls << "initializeAudio"; }
-    void startVoiceChatAudio(const QString &reason) override
+    void startVoiceChatAudio(const QString &reason, bool) override
     {
         calls << "start:" + reason;
         micOn = true;
@@ -93,10 +93,11 @@ public:
         if (reply)
             onReply(*reply);
     }
-    void requestMicrophonePermission(std::function<void(bool)> answer) override
+    void requestMicrophonePermission(
+        std::function<void(vq::platform::MicrophoneAccess)> answer) override
     {
         ++permissionRequests;
-        answer(microphoneGranted);
+        answer(microphone);
     }
 
     std::optional<QString> userId = QStringLiteral("owner-id");
@@ -104,7 +105,7 @@ public:
     int stops = 0;
     std::vector<std::pair<QString, QVariantMap>> requests;
     std::optional<QString> reply; // no completion when absent
-    bool microphoneGranted = true;
+    vq::platform::MicrophoneAccess microphone = vq::platform::MicrophoneAccess::Granted;
     int permissionRequests = 0;
 };
 
@@ -408,13 +409,13 @@ TEST_F(InternalCommandsTest, TheOwnerSwitchesVoiceAfterTheMicrophonePermission)
 {
     relay.add("p1", "Alice")->voiceOn = true;
 
-    host.microphoneGranted = false;
+    host.microphone = vq::platform::MicrophoneAccess::Refused;
     run("+v|ON|owner-id|Owner|va|YES|");
     settle();
     EXPECT_EQ(takeMessages(), QStringList({"+sendErrorP|Owner|Error : Vesk Varnoquill requires access to your device's Microphone for Voice Chat. Go to your device settings (Settings -> Privacy -> Microphone) and enable the Microphone option for Vesk Varnoquill.|"}));
     EXPECT_TRUE(voice.calls.isEmpty());
 
-    host.microphoneGranted = true;
+    host.microphone = vq::platform::MicrophoneAccess::Granted;
     run("+v|ON|owner-id|Owner|va|YES|");
     settle();
     EXPECT_EQ(voice.calls, QStringList({"initializeAudio", "start:Server Owner"}));

@@ -119,7 +119,7 @@ protected:
     {
         if (on) {
             hub.initializeAudio();
-            hub.startVoiceChatAudio("Server Owner");
+            hub.startVoiceChatAudio("Server Owner", true);
         } else {
             hub.stopVoiceChatAudio("Server Owner");
         }

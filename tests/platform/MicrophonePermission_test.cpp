@@ -13,10 +13,10 @@ const QString consentTitle = "\"Vesk Varnoquill\" Would Like to Access the Micro
 
 struct Answers
 {
-    std::vector<bool> given;
+    std::vector<MicrophoneAccess> given;
     MicrophonePermission::Answer record()
     {
-        return [this](bool granted) { given.push_back(granted); };
+        return [this](MicrophoneAccess access) { given.push_back(access); };
     }
 };
 
@@ -37,7 +37,8 @@ protected:
 
 TEST_F(MicrophonePermissionTest, TheOwnerIsAskedOnceAndTheAnswerIsRemembered)
 {
-    for (const auto &[button, granted] : {std::pair(1, true), std::pair(0, false)}) {
+    for (const auto &[button, access] :
+         {std::pair(1, MicrophoneAccess::Granted), std::pair(0, MicrophoneAccess::Refused)}) {
         QFile::remove(folder.filePath("privacy.ini"));
         answers.given.clear();
         {
@@ -49,14 +50,14 @@ TEST_F(MicrophonePermissionTest, TheOwnerIsAskedOnceAndTheAnswerIsRemembered)
             EXPECT_EQ(alert->buttonTitles(), QStringList({"Don't Allow", "OK"}));
             EXPECT_TRUE(answers.given.empty());
             alert->clickButton(button);
-            EXPECT_EQ(answers.given, std::vector<bool>(2, granted));
+            EXPECT_EQ(answers.given, std::vector(2, access));
         }
         QTest::qWait(0);
         auto later = permission();
         later.requestRecordPermission(answers.record());
         EXPECT_EQ(AlertPresenter::instance().findAlert(consentTitle), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([this] { return answers.given.size() == 3; }, 2000));
-        EXPECT_EQ(answers.given.back(), granted);
+        EXPECT_EQ(answers.given.back(), access);
     }
 }
 
@@ -68,7 +69,7 @@ TEST_F(MicrophonePermissionTest, AMachineWithoutAnInputGrantsWithoutAskingUntilI
         EXPECT_TRUE(answers.given.empty()); // never within the call
         EXPECT_EQ(AlertPresenter::instance().findAlert(consentTitle), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !answers.given.empty(); }, 2000));
-        EXPECT_EQ(answers.given, std::vector<bool>{true});
+        EXPECT_EQ(answers.given, std::vector{MicrophoneAccess::NoInput});
     }
     // Nothing was remembered: once a microphone is there, the owner is asked.
     auto withInput = permission();
@@ -76,5 +77,5 @@ TEST_F(MicrophonePermissionTest, AMachineWithoutAnInputGrantsWithoutAskingUntilI
     Alert *alert = AlertPresenter::instance().findAlert(consentTitle);
     ASSERT_NE(alert, nullptr);
     alert->clickButton(0);
-    EXPECT_EQ(answers.given, std::vector<bool>({true, false}));
+    EXPECT_EQ(answers.given, std::vector({MicrophoneAccess::NoInput, MicrophoneAccess::Refused}));
 }
