@@ -52,19 +52,19 @@ NetworkConnection::~NetworkConnection() = default;
 
 void NetworkConnection::installVPN()
 {
-    m_controller.showVPNAlert(networkAlert::progress, installingText);
+    showVPNAlert(networkAlert::progress, installingText);
     m_vpn.loadPreferences([this, guard = QPointer(this)](const QString &error) {
         if (!guard)
             return;
         if (!error.isEmpty()) {
-            m_controller.showVPNAlert(networkAlert::access, {});
+            showVPNAlert(networkAlert::access, {});
             return;
         }
         storePw([this, guard](bool added) {
             if (!guard)
                 return;
             if (!added) {
-                m_controller.showVPNAlert(networkAlert::access, {});
+                showVPNAlert(networkAlert::access, {});
                 return;
             }
             getPw({}, [this, guard](const std::optional<QByteArray> &reference) {
@@ -92,10 +92,10 @@ void NetworkConnection::saveProfile(const QByteArray &secretReference)
         if (!guard)
             return;
         if (!error.isEmpty()) {
-            m_controller.showVPNAlert(networkAlert::access, {});
+            showVPNAlert(networkAlert::access, {});
             return;
         }
-        m_controller.showVPNAlert(networkAlert::progress, connectingText);
+        showVPNAlert(networkAlert::progress, connectingText);
         observe();
     });
 }
@@ -139,19 +139,19 @@ void NetworkConnection::vpnConnectionStatusChanged()
     case VpnStatus::Disconnected:
         QTimer::singleShot(retryDelay, this, [this] {
             if (m_retry >= lastRetry)
-                m_controller.showVPNAlert(networkAlert::disconnected, {});
+                showVPNAlert(networkAlert::disconnected, {});
             else
                 connectVPN(m_retry + 1);
         });
         break;
     case VpnStatus::Connecting:
-        m_controller.showVPNAlert(networkAlert::progress, connectingText);
+        showVPNAlert(networkAlert::progress, connectingText);
         break;
     case VpnStatus::Connected:
-        m_controller.showVPNAlert(networkAlert::connected, {});
+        showVPNAlert(networkAlert::connected, {});
         break;
     case VpnStatus::Reasserting:
-        m_controller.showVPNAlert(networkAlert::progress, reconnectingText);
+        showVPNAlert(networkAlert::progress, reconnectingText);
         break;
     case VpnStatus::Invalid:
     case VpnStatus::Disconnecting:
@@ -162,8 +162,18 @@ void NetworkConnection::vpnConnectionStatusChanged()
 void NetworkConnection::reachabilityChanged(platform::ReachabilityMonitor *monitor)
 {
     if (!monitor->isReachable())
-        m_controller.showVPNAlert(networkAlert::unreachable, {});
+        showVPNAlert(networkAlert::unreachable, {});
+    else if (m_waitingForNetwork && m_vpn.status() == VpnStatus::Connected)
+        // The tunnel lived through the outage, so no status report will end the wait: go on as
+        // when it comes up.
+        showVPNAlert(networkAlert::connected, {});
     connectVPN(0);
+}
+
+void NetworkConnection::showVPNAlert(int type, const QString &text)
+{
+    m_waitingForNetwork = type == networkAlert::unreachable;
+    m_controller.showVPNAlert(type, text);
 }
 
 void NetworkConnection::storePw(std::function<void(bool added)> done)

@@ -61,12 +61,15 @@ public:
 private:
     void saveProfile(const QByteArray &secretReference);
     void observe();
+    void showVPNAlert(int type, const QString &text);
 
     Settings m_settings;
     platform::VpnManager &m_vpn;
     platform::Keychain &m_keychain;
     NetworkConnectionController &m_controller;
     int m_retry = 0;
+    // "Vesk Network Unreachable!" was the last word, with its wait for the network behind it.
+    bool m_waitingForNetwork = false;
     std::unique_ptr<platform::ReachabilityMonitor> m_reachability;
 };
 

@@ -2,7 +2,6 @@
 
 #include "platform/Keychain.h"
 #include "platform/MainThread.h"
-#include "platform/VpnTunnelProtocol.h"
 
 #include <QTcpSocket>
 
@@ -26,6 +25,16 @@ VpnTunnelManager::VpnTunnelManager(QString preferencesPath, Keychain &keychain, 
 VpnTunnelManager::~VpnTunnelManager()
 {
     m_secret.fill('\0');
+}
+
+void VpnTunnelManager::setKeepAlive(const vpntunnel::KeepAlive &keepAlive)
+{
+    m_keepAlive = keepAlive;
+}
+
+void VpnTunnelManager::setHandshakeTimeout(std::chrono::milliseconds timeout)
+{
+    m_handshakeTimeout = timeout;
 }
 
 void VpnTunnelManager::loadPreferences(Completion completion)
@@ -126,6 +135,8 @@ void VpnTunnelManager::openTunnel(const QByteArray &secret)
     m_channel = new vpntunnel::Channel(socket, this);
     connect(m_channel, &vpntunnel::Channel::received, this, &VpnTunnelManager::handleMessage);
     connect(m_channel, &vpntunnel::Channel::ended, this, &VpnTunnelManager::dropTunnel);
+    // A service that does not answer a step of the handshake in time is as good as gone.
+    m_channel->endWhenSilentFor(m_handshakeTimeout);
     connect(socket, &QTcpSocket::connected, m_channel, [this] {
         m_channel->send(vpntunnel::hello, {m_profile.remoteIdentifier.toUtf8(),
                                            m_profile.localIdentifier.toUtf8(),
@@ -146,6 +157,7 @@ void VpnTunnelManager::handleMessage(const QByteArray &word, const QList<QByteAr
     case Stage::AwaitingVerdict:
         if (word == vpntunnel::accepted) {
             m_stage = Stage::Up;
+            m_channel->keepAlive(m_keepAlive);
             setStatus(VpnStatus::Connected);
             return;
         }

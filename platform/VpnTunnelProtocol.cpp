@@ -57,6 +57,9 @@ Channel::Channel(QTcpSocket *socket, QObject *parent)
     connect(socket, &QTcpSocket::readyRead, this, &Channel::readMessages);
     connect(socket, &QTcpSocket::disconnected, this, &Channel::fail);
     connect(socket, &QTcpSocket::errorOccurred, this, &Channel::fail);
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, &Channel::fail);
+    connect(&m_keepAlive, &QTimer::timeout, this, [this] { send(keepAliveWord); });
 }
 
 void Channel::send(const QByteArray &word, const QList<QByteArray> &arguments)
@@ -67,6 +70,8 @@ void Channel::send(const QByteArray &word, const QList<QByteArray> &arguments)
     for (const QByteArray &argument : arguments)
         line += ' ' + argument;
     m_socket->write(line + '\n');
+    if (m_keepAlive.isActive())
+        m_keepAlive.start();
 }
 
 void Channel::close()
@@ -74,8 +79,29 @@ void Channel::close()
     if (m_ended)
         return;
     m_ended = true;
+    stopTimers();
     m_socket->flush();
     m_socket->disconnectFromHost();
+}
+
+void Channel::endWhenSilentFor(std::chrono::milliseconds limit)
+{
+    if (!m_ended)
+        m_silence.start(limit);
+}
+
+void Channel::keepAlive(const KeepAlive &keepAlive)
+{
+    if (m_ended)
+        return;
+    m_keepAlive.start(keepAlive.interval);
+    endWhenSilentFor(keepAlive.timeout);
+}
+
+void Channel::stopTimers()
+{
+    m_silence.stop();
+    m_keepAlive.stop();
 }
 
 void Channel::readMessages()
@@ -86,9 +112,12 @@ void Channel::readMessages()
             fail();
             return;
         }
+        if (m_silence.isActive())
+            m_silence.start();
         QList<QByteArray> words = line.chopped(1).split(' ');
         const QByteArray word = words.takeFirst();
-        emit received(word, words);
+        if (word != keepAliveWord)
+            emit received(word, words);
     }
     if (!m_ended && m_socket->bytesAvailable() > maxLineLength)
         fail();
@@ -99,6 +128,7 @@ void Channel::fail()
     if (m_ended)
         return;
     m_ended = true;
+    stopTimers();
     m_socket->abort();
     emit ended();
 }

@@ -46,6 +46,11 @@ int VpnService::tunnelCount() const
                              [](const Session &session) { return session.up; }));
 }
 
+void VpnService::setKeepAlive(const tunnel::KeepAlive &keepAlive)
+{
+    m_keepAlive = keepAlive;
+}
+
 void VpnService::setRefusingSecret(bool refusing)
 {
     m_refusing = refusing;
@@ -132,6 +137,7 @@ void VpnService::judge(tunnel::Channel *channel, const QList<QByteArray> &argume
     }
     session.up = true;
     channel->send(tunnel::accepted);
+    channel->keepAlive(m_keepAlive);
     emit tunnelEstablished();
 }
 

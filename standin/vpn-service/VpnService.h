@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VpnTunnelProtocol.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -8,15 +10,11 @@
 
 #include <chrono>
 
-namespace vq::platform::vpntunnel {
-class Channel;
-}
-
 namespace vq::standin {
 
 // Stands in for the maker's VPN server on loopback: it speaks the tunnel conversation, admits
 // an app that names the service's identity and proves the shared secret, and can be told to
-// misbehave.
+// misbehave. An up tunnel is kept alive from this side too, and ends when the app falls silent.
 class VpnService : public QObject
 {
     Q_OBJECT
@@ -32,6 +30,8 @@ public:
     QString identity() const;
     void setIdentity(const QString &identity);
     int tunnelCount() const;
+    // For the tunnels that come up from now on.
+    void setKeepAlive(const platform::vpntunnel::KeepAlive &keepAlive);
 
     // Refuse every app from now on, whatever it proves.
     void setRefusingSecret(bool refusing);
@@ -68,6 +68,7 @@ private:
     QTcpServer m_server;
     quint16 m_port = 0;
     bool m_refusing = false;
+    platform::vpntunnel::KeepAlive m_keepAlive;
     QHash<platform::vpntunnel::Channel *, Session> m_sessions;
 };
 

@@ -9,12 +9,15 @@
 #include "standin/vpn-service/VpnService.h"
 #include "tests/support/MachineWidePortLock.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/vpn/TunnelRelay.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +32,7 @@ const QString accessTitle = QStringLiteral("Access to the Vesk Network");
 const QString connectedTitle = QStringLiteral("Connected to the Vesk Network!");
 const QString disconnectedTitle = QStringLiteral("Disconnected from the Vesk Network!");
 const QString unreachableTitle = QStringLiteral("Vesk Network Unreachable!");
+const QString waitingText = QStringLiteral("Waiting for internet...");
 
 // The central controller with the stand-in tunnel, against the stand-in VPN service on loopback.
 class NetworkConnectionEndToEnd : public ::testing::Test
@@ -37,9 +41,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.listen());
-        settings = platform::MakerSettings::fromValues(
-            {{QStringLiteral("vpnServerHost"), service.identity()},
-             {QStringLiteral("vpnSharedSecret"), QString::fromLatin1(secret)}});
+        serveAt(service.identity());
         QObject::connect(&AlertPresenter::instance(), &AlertPresenter::shown, &service,
                 [this](Alert *alert) { shownTitles << alert->title(); });
         QObject::connect(&service, &standin::VpnService::appRefused, [this] { ++refusals; });
@@ -50,6 +52,15 @@ protected:
         window.reset();
         for (Alert *alert : AlertPresenter::instance().visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
+    }
+
+    // The app reaches the service at this address, which the service takes as its identity.
+    void serveAt(const QString &vpnServerHost)
+    {
+        service.setIdentity(vpnServerHost);
+        settings = platform::MakerSettings::fromValues(
+            {{QStringLiteral("vpnServerHost"), vpnServerHost},
+             {QStringLiteral("vpnSharedSecret"), QString::fromLatin1(secret)}});
     }
 
     void launch()
@@ -168,6 +179,85 @@ TEST_F(NetworkConnectionEndToEnd, unreachableHostIsReportedAndTheConnectionRetur
     ASSERT_TRUE(service.setReachable(true));
     EXPECT_TRUE(awaitAlert(connectedTitle));
 }
+
+// An outage of the network between the app and the service, staged by a relay between them.
+struct Outage
+{
+    const char *name;
+    std::function<void(test::TunnelRelay &)> begin;
+    // Ends the outage once the owner waits for the network; none: it lasts.
+    std::function<void(test::TunnelRelay &)> end;
+    QString outcome; // the network alert the app ends up with
+    int disconnectedReports;
+};
+
+void PrintTo(const Outage &outage, std::ostream *out)
+{
+    *out << outage.name;
+}
+
+class NetworkOutage : public NetworkConnectionEndToEnd, public ::testing::WithParamInterface<Outage>
+{
+protected:
+    void SetUp() override
+    {
+        NetworkConnectionEndToEnd::SetUp();
+        relay.emplace(service.port());
+        ASSERT_TRUE(relay->listen());
+        serveAt(QStringLiteral("127.0.0.1:%1").arg(relay->port()));
+        const platform::vpntunnel::KeepAlive keepAlive{std::chrono::milliseconds(200),
+                                                       std::chrono::milliseconds(1500)};
+        vpn.setKeepAlive(keepAlive);
+        vpn.setHandshakeTimeout(std::chrono::milliseconds(1000));
+        service.setKeepAlive(keepAlive);
+    }
+
+    bool windowIsFree() const { return !app.hud || app.hud->isHiding(); }
+
+    std::optional<test::TunnelRelay> relay; // in front of the listening service
+};
+
+TEST_P(NetworkOutage, endsInANetworkAlertThatFreesTheWindow)
+{
+    const Outage &outage = GetParam();
+    connectAtFirstLaunch();
+    int disconnectedReports = 0;
+    QObject counting;
+    QObject::connect(&vpn, &platform::VpnManager::statusChanged, &counting, [&] {
+        disconnectedReports += vpn.status() == VpnStatus::Disconnected;
+    });
+
+    outage.begin(*relay);
+    if (outage.end) {
+        Alert *unreachable = awaitAlert(unreachableTitle);
+        ASSERT_TRUE(unreachable);
+        unreachable->clickButton(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.hud && app.hud->labelText() == waitingText; }));
+        outage.end(*relay);
+    }
+    ASSERT_TRUE(awaitAlert(outage.outcome));
+    EXPECT_TRUE(windowIsFree());
+    EXPECT_EQ(disconnectedReports, outage.disconnectedReports);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThroughARelay, NetworkOutage,
+    ::testing::Values(
+        // The tunnel outlives a short outage, so only the host's return ends the wait.
+        Outage{"listenerClosedWhileTheTunnelStays",
+               [](test::TunnelRelay &relay) { relay.closeListener(); },
+               [](test::TunnelRelay &relay) { ASSERT_TRUE(relay.listen()); }, connectedTitle, 0},
+        Outage{"tunnelSilentlyDropped",
+               [](test::TunnelRelay &relay) { relay.silenceEstablished(); }, {}, connectedTitle,
+               1},
+        // One report for the dropped tunnel, one for each of the four retries.
+        Outage{"handshakeNeverAnswered",
+               [](test::TunnelRelay &relay) {
+                   relay.silenceEstablished();
+                   relay.silenceNewConnections();
+               },
+               {}, disconnectedTitle, 5}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace vq::app
