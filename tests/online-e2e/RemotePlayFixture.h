@@ -85,7 +85,7 @@ public:
     // The device has Wi-Fi, so its own game client's LAN pings pass to the relay.
     QString currentWifiAddress() override { return QStringLiteral("192.168.0.20"); }
     void sendScriptMessage(const QString &message) override { m_commands.sendConsoleCommand(message); }
-    void showConsoleWarning(const QString &) override {}
+    void showConsoleWarning(const QString &line) override { warnings << line; }
 
     std::optional<QString> ownerUserId() override { return owner; }
     QString ownerNickname() override { return ownerName; }
@@ -108,6 +108,8 @@ public:
     bool hasAudioInput = true;
     // Account requests of these names are refused before they are sent.
     QStringList refusedRequests;
+    // The red lines shown on the owner's console.
+    QStringList warnings;
 
 private:
     store::AccountApiClient &m_api;

@@ -94,13 +94,15 @@ protected:
     {
         auto client = std::make_unique<standin::GameClient>(account.signIn(playerId, nickname),
                                                             "127.0.0.1", server->joinPort(), remoteHost);
+        const QString removed = QStringLiteral("was removed by the host");
+        const qsizetype removals = output.count(removed);
         client->join();
         EXPECT_TRUE(waitForOutput(QStringLiteral("Player %1 (%2) joined").arg(nickname, playerId)));
         client->askToGoDirect();
         EXPECT_TRUE(QTest::qWaitFor([&] { return client->isDirect(); }, waitMs));
         client->sendConnectionStart();
         EXPECT_TRUE(waitForReply(*client, 0x06, 0));
-        EXPECT_TRUE(waitForOutput("was removed by the host"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return output.count(removed) > removals; }, waitMs));
         const auto entry = session.getPlayerBySRVpID(playerId);
         EXPECT_TRUE(entry && entry->UDPhole() && entry->srvClientNick() == nickname);
         return client;
@@ -119,13 +121,26 @@ protected:
         return std::ranges::count(client.voice(), type, &standin::GameClient::Voice::type);
     }
 
-    // A frame of the hub came whose every sample is `level`.
-    static bool receivedFrameOf(const standin::GameClient &client, qint16 level)
+    // A frame of the hub came, after the first `from` voice datagrams, whose every sample is `level`.
+    static bool receivedFrameOf(const standin::GameClient &client, qint16 level, qsizetype from = 0)
     {
-        return std::ranges::any_of(client.voice(), [level](const standin::GameClient::Voice &voice) {
+        return std::ranges::any_of(client.voice().sliced(from), [level](const standin::GameClient::Voice &voice) {
             return voice.type == RelayPacketType::VoiceFrame && voice.payload.size() > 1
                 && voice.payload.sliced(1) == constantFrame(level);
         });
+    }
+
+    // Both talk until each hears the other anew: the first in the table at 1000 hears 1500,
+    // the other at 2000 hears 500.
+    static bool hearEachOther(standin::GameClient &first, standin::GameClient &other)
+    {
+        const qsizetype firstHeard = first.voice().size();
+        const qsizetype otherHeard = other.voice().size();
+        const Talker firstTalks(first, 1000);
+        const Talker otherTalks(other, 2000);
+        return QTest::qWaitFor([&] {
+            return receivedFrameOf(first, 1500, firstHeard) && receivedFrameOf(other, 500, otherHeard);
+        }, waitMs);
     }
 
     // The owner switches voice on, allowing the microphone when asked, and the unit's start
@@ -221,18 +236,62 @@ TEST_F(VoicePlayTest, OnAHostWithoutSoundPlayersTalkThroughTheHubAlsoOnTheDirect
     talksWithoutAsking(*alex, QStringLiteral("Alex"));
     talksWithoutAsking(*blair, QStringLiteral("Blair"));
 
-    {
-        // As through the relay: Alex, first in the table, hears 1500 and Blair 500.
-        const Talker alexTalks(*alex, 1000);
-        const Talker blairTalks(*blair, 2000);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return receivedFrameOf(*alex, 1500) && receivedFrameOf(*blair, 500); }, waitMs));
-    }
+    ASSERT_TRUE(hearEachOther(*alex, *blair)); // as through the relay
     EXPECT_GE(device->openCount(), 1);
     EXPECT_TRUE(device->played().isEmpty());
 
     alex->say(QStringLiteral("/vl"));
     ASSERT_TRUE(waitToHear(*alex, "Voice Chat on: [ alex  blair ], requested: [], off: []"));
+}
+
+TEST_F(VoicePlayTest, APlayerThatQuitsAndJoinsAgainUnderAnotherNicknameIsAnnouncedAndHeardUnderIt)
+{
+    ownerVoiceOnThenOff();
+    const auto blair = joinAs("p8", "Blair");
+    talksWithoutAsking(*blair, QStringLiteral("Blair"));
+    const struct
+    {
+        const char *path;
+        bool direct;
+        QString pID;
+        QString nickname;
+        QString newNickname;
+    } cases[] = {
+        {"through the relay", false, "p6", "Alex", "Drew"},
+        {"on the direct path", true, "p7", "Casey", "Eli"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto join = [&](const QString &nickname) {
+            return c.direct ? joinDirectlyAs(c.pID, nickname) : joinAs(c.pID, nickname);
+        };
+        const auto first = join(c.nickname);
+        talksWithoutAsking(*first, c.nickname);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(hearEachOther(*blair, *first));
+        first->quit();
+        ASSERT_TRUE(waitToHear(*blair, c.nickname + " quit so stopped Voice Chatting."));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !session.getPlayerBySRVpID(c.pID); }, waitMs));
+
+        const auto again = join(c.newNickname);
+        const auto entry = session.getPlayerBySRVpID(c.pID);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->srvClientNick(), c.newNickname);
+        EXPECT_EQ(output.count(QStringLiteral("Player %1 (%2) joined from port %3")
+                                   .arg(c.newNickname, c.pID)
+                                   .arg(entry->localPort())),
+                  1);
+        EXPECT_TRUE(controller.warnings.isEmpty()) << controller.warnings.join(u'\n').toStdString();
+        const qsizetype toTheOldClient = first->received().size() + first->voice().size();
+        talksWithoutAsking(*again, c.newNickname);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(hearEachOther(*blair, *again));
+        EXPECT_EQ(first->received().size() + first->voice().size(), toTheOldClient);
+
+        // Blair alone again for the next case.
+        again->quit();
+        ASSERT_TRUE(waitToHear(*blair, c.newNickname + " quit so stopped Voice Chatting."));
+    }
 }
 
 TEST_F(VoicePlayTest, HostingEndTurnsTheOwnersVoiceOffWhateverTheSessionsState)
