@@ -2,8 +2,9 @@
 // pings, with --direct asks for the direct path and waits a few seconds for it, starts its
 // connection (on the direct path once open, else through the relay), then every half second
 // does the next of: send a game datagram (--count of them), type a chat line or command (each
-// --say, in order), talk (--voice-frames frames of a tone, one every 20 ms) and leave the game
-// (--quit). It prints what comes back and ends a few seconds after its last step.
+// --say, in order), talk (--voice-frames frames of a tone, one every 20 ms; the next step waits
+// for the last frame) and leave the game (--quit). It prints what comes back and ends a few
+// seconds after its last step.
 #include "standin/game-client/GameClient.h"
 
 #include <QCommandLineParser>
@@ -98,27 +99,30 @@ int main(int argc, char **argv)
         steps << [&client, n] { client.sendGameDatagram("\x84game-datagram-" + QByteArray::number(n)); };
     for (const QString &line : parser.values("say"))
         steps << [&client, line] { client.say(line); };
+    QTimer ticker;
     QTimer talking;
     int framesLeft = parser.value("voice-frames").toInt();
     std::uint8_t frameNumber = 0;
     QObject::connect(&talking, &QTimer::timeout, [&] {
         if (framesLeft-- <= 0) {
             talking.stop();
+            ticker.start(stepMs);
             return;
         }
         client.sendVoiceFrame(frameNumber++, toneFrame());
     });
     if (framesLeft > 0)
-        steps << [&talking] { talking.start(voiceFrameMs); };
+        steps << [&ticker, &talking] {
+            ticker.stop();
+            talking.start(voiceFrameMs);
+        };
     if (parser.isSet("quit"))
         steps << [&client] { client.quit(); };
 
-    QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (steps.isEmpty()) {
             ticker.stop();
-            const int talkMs = std::max(0, framesLeft) * voiceFrameMs;
-            QTimer::singleShot(talkMs + lingerMs, &app, &QCoreApplication::quit);
+            QTimer::singleShot(lingerMs, &app, &QCoreApplication::quit);
             return;
         }
         steps.takeFirst()();
