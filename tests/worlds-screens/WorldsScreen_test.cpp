@@ -346,9 +346,9 @@ TEST_F(WorldsScreenTest, ACatalogueRequestNobodyAnswersFailsAfterTheRequestTimeO
 {
     signIn();
     showWorlds();
-    const auto refuseTheNextCatalogue = [&] {
+    const auto refuseTheNextCatalogue = [&](std::chrono::milliseconds timeout) {
         m_standIn.service().answerNext(QStringLiteral("get_worlds"), vq::standin::Answer::nok());
-        screen->setRequestTimeout(std::chrono::milliseconds(50));
+        screen->setRequestTimeout(timeout);
         screen->reloadWorlds();
     };
     const struct
@@ -357,9 +357,14 @@ TEST_F(WorldsScreenTest, ACatalogueRequestNobodyAnswersFailsAfterTheRequestTimeO
         std::function<void()> leaveUnanswered;
         int connectionErrors;
     } cases[] = {
-        {"refused", refuseTheNextCatalogue, 1},
+        {"refused", [&] { refuseTheNextCatalogue(std::chrono::milliseconds(50)); }, 1},
         {"refused, then asked again and answered", [&] {
-             refuseTheNextCatalogue();
+             const int asked = requestsNamed(QStringLiteral("get_worlds"));
+             // Long enough for the refusal to reach the first request before the second one
+             // can overtake it, and short enough for the first wait to end within the check.
+             refuseTheNextCatalogue(std::chrono::seconds(3));
+             ASSERT_TRUE(vq::test::waitUntil(
+                 [&] { return requestsNamed(QStringLiteral("get_worlds")) > asked; }));
              screen->setRequestTimeout(std::chrono::minutes(1));
              screen->reloadWorlds();
          }, 0},
