@@ -32,6 +32,12 @@ void MainWindow::bringForward()
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
+    // Alerts are windows of their own over this one: they come along in the order they were
+    // shown, or a modal one would stay behind the window it blocks.
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (child->isWindow() && child->isVisible())
+            child->raise();
+    }
     activateWindow();
 }
 

@@ -20,8 +20,8 @@ public:
     ~MainWindow() override;
 
     Screen *rootScreen() const;
-    // Shows the window in front of the others, restored when minimised, where the window
-    // system lets an app do so.
+    // Shows the window in front of the others, restored when minimised, with the alerts open
+    // over it still on top, where the window system lets an app do so.
     void bringForward();
 
 protected:

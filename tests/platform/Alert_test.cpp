@@ -1,5 +1,7 @@
 #include "platform/Alert.h"
 #include "platform/AlertPresenter.h"
+#include "platform/MainWindow.h"
+#include "platform/Screen.h"
 #include "tests/support/WindowActions.h"
 
 #include <QGuiApplication>
@@ -36,6 +38,23 @@ public:
         QString text;
     };
     std::vector<Click> clicks;
+};
+
+// Notes each watched window whose place in the stack of windows changes.
+class RaiseRecorder : public QObject
+{
+public:
+    explicit RaiseRecorder(std::vector<QWidget *> &raised) : m_raised(raised) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            m_raised.push_back(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    std::vector<QWidget *> &m_raised;
 };
 
 class AlertTest : public ::testing::Test
@@ -261,5 +280,32 @@ TEST_F(AlertTest, CentredOnItsWindowAgainWhenTheTitleChangesOrTheWindowMoves)
     window.move(window.pos() + QPoint(30, 40));
     EXPECT_LE((alert->geometry().center() - window.geometry().center()).manhattanLength(), 2);
     alert->dismissWithClickedButtonIndex(0, false);
+    AlertPresenter::instance().setHostWindow(previousHost);
+}
+
+TEST_F(AlertTest, AlertsStayOverTheMainWindowWhenItIsBroughtForward)
+{
+    QWidget *previousHost = AlertPresenter::instance().hostWindow();
+    {
+        MainWindow window(std::make_unique<Screen>());
+        window.show();
+        auto *first = new Alert(QStringLiteral("First"), QString(), nullptr, QStringLiteral("OK"));
+        auto *second = new Alert(QStringLiteral("Second"), QString(), nullptr, QStringLiteral("OK"));
+        first->present();
+        second->present();
+
+        // The order in which the windows are raised is the order in which they end up stacked.
+        std::vector<QWidget *> raised;
+        RaiseRecorder recorder(raised);
+        for (QWidget *watched : {static_cast<QWidget *>(&window), static_cast<QWidget *>(first),
+                                 static_cast<QWidget *>(second)})
+            watched->installEventFilter(&recorder);
+        window.bringForward();
+
+        const std::vector<QWidget *> expected{&window, first, second};
+        EXPECT_EQ(raised, expected) << "the window first, then its alerts as they were shown";
+        first->dismissWithClickedButtonIndex(0, false);
+        second->dismissWithClickedButtonIndex(0, false);
+    }
     AlertPresenter::instance().setHostWindow(previousHost);
 }
