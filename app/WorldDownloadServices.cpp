@@ -33,27 +33,29 @@ void WorldDownloadServices::showDownloadOverlay(const QString &label)
 {
     if (!app.refToWorldDetail)
         return;
-    app.hud = platform::ProgressOverlay::showOn(app.refToWorldDetail->view(), false);
-    app.hud->setMode(platform::ProgressOverlay::Mode::Determinate);
-    app.hud->setLabelText(label);
+    if (m_overlay)
+        m_overlay->hideOverlay(false);
+    m_overlay = platform::ProgressOverlay::showOn(app.refToWorldDetail->view(), false);
+    m_overlay->setMode(platform::ProgressOverlay::Mode::Determinate);
+    m_overlay->setLabelText(label);
 }
 
 void WorldDownloadServices::setDownloadOverlayLabel(const QString &label)
 {
-    if (app.hud)
-        app.hud->setLabelText(label);
+    if (m_overlay)
+        m_overlay->setLabelText(label);
 }
 
 void WorldDownloadServices::setDownloadOverlayProgress(double fraction)
 {
-    if (app.hud)
-        app.hud->setProgress(fraction);
+    if (m_overlay)
+        m_overlay->setProgress(fraction);
 }
 
 void WorldDownloadServices::hideDownloadOverlay()
 {
-    if (app.hud)
-        app.hud->hideOverlay(true);
+    if (m_overlay)
+        m_overlay->hideOverlay(true);
 }
 
 void WorldDownloadServices::connectionError()

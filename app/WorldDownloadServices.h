@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/ProgressOverlay.h"
 #include "worlds/WorldDownloadHost.h"
+
+#include <QPointer>
 
 namespace vq::app {
 
 class AppDelegate;
 
-// The world download's view of the central controller: the account API, the shared progress
+// The world download's view of the central controller: the account API, the download's progress
 // overlay over the world detail popup, and the screens it ends in.
 class WorldDownloadServices : public worlds::WorldDownloadHost
 {
@@ -29,6 +32,9 @@ public:
 
 private:
     AppDelegate &app;
+    // The popup's own: the shared overlay of the network alerts and the core-files update may be
+    // on show under the popup, and only its own flows may take it down.
+    QPointer<platform::ProgressOverlay> m_overlay;
 };
 
 } // namespace vq::app

@@ -1,21 +1,30 @@
 #include "app/AppDelegate.h"
+#include "app/MainStoryboard.h"
 #include "app/NetworkAlerts.h"
 #include "app/tabViewController.h"
 #include "platform/AlertPresenter.h"
 #include "platform/MainWindow.h"
+#include "platform/ProgressOverlay.h"
+#include "standin/world-catalogue/BuiltSampleWorlds.h"
+#include "standin/world-catalogue/WorldCatalogue.h"
 #include "store/EncryptedData.h"
 #include "tests/support/StandInAccount.h"
 #include "tests/support/MachineWidePortLock.h"
 #include "tests/support/TestEnvironment.h"
+#include "worlds/WorldDetailViewController.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace vq::app;
@@ -25,6 +34,7 @@ using vq::test::waitUntil;
 namespace {
 
 const QString password = QStringLiteral("data-file-password");
+const QString worldChallengeSalt = QStringLiteral("w0rldch4ll3ng3s4lt");
 
 void writeFile(const QString &path, const QByteArray &content)
 {
@@ -48,14 +58,19 @@ void writeCore(const QString &folder, const QString &version)
 class ControllerCoreFilesTest : public ::testing::Test
 {
 protected:
-    ControllerCoreFilesTest()
+    enum class Screens { None, All };
+
+    explicit ControllerCoreFilesTest(Screens screens = Screens::None)
     {
         const vq::store::AccountApiSettings api = account.clientSettings();
         settings = MakerSettings::fromValues({{"apiHost", api.host},
                                               {"apiPathToken", api.keys.pathToken},
                                               {"apiSigningSalt", api.keys.signingSalt},
                                               {"apiCaCertificateFile", api.caCertificateFile},
-                                              {"dataFilePassword", password}});
+                                              {"dataFilePassword", password},
+                                              {"worldChallengeSalt", worldChallengeSalt}});
+        if (screens == Screens::All)
+            registerMainStoryboard(app.mainStoryboard, app);
         auto root = std::make_unique<tabViewController>(app, settings, nullptr);
         controller = root.get();
         controller->setTerminator([this](int status) { exitStatus = status; });
@@ -172,3 +187,88 @@ TEST_F(ControllerCoreFilesTest, CorruptCoreDeletesTheCoreInformationAndEndsTheAp
     corrupt->clickButton(0);
     EXPECT_EQ(exitStatus, 0);
 }
+
+namespace {
+
+// What is on show over the tab interface when a world download starts in the popup above it.
+enum class OverlayBeforeDownload { NetworkProgress, CoreFilesUpdate };
+
+void PrintTo(OverlayBeforeDownload overlay, std::ostream *out)
+{
+    *out << (overlay == OverlayBeforeDownload::NetworkProgress ? "NetworkProgress" : "CoreFilesUpdate");
+}
+
+class WorldDownloadOverAnOverlay : public ControllerCoreFilesTest,
+                                   public ::testing::WithParamInterface<OverlayBeforeDownload>
+{
+protected:
+    WorldDownloadOverAnOverlay() : ControllerCoreFilesTest(Screens::All) {}
+
+    void showOverlay(OverlayBeforeDownload overlay)
+    {
+        if (overlay == OverlayBeforeDownload::NetworkProgress) {
+            controller->showVPNAlert(networkAlert::progress, QStringLiteral("Reconnecting..."));
+            return;
+        }
+        // The update's request goes unanswered, so its overlay stays while the world comes.
+        account.service().answerNext(QStringLiteral("get_update"), vq::standin::Answer::silence());
+        confirmConnected();
+        ASSERT_TRUE(app.hud && app.hud->isVisible());
+    }
+
+    void downloadFromThePopup(int worldId)
+    {
+        app.localPlayer = SignInUser{QStringLiteral("player-1"), {}, {}, {}};
+        app.worldsServices.setPopupWorld(*catalogue.entry(worldId), vq::worlds::WorldKind::NotDownloaded);
+        controller->presentScreen(app.mainStoryboard.create(QStringLiteral("WorldDetailViewController")), false);
+        ASSERT_TRUE(app.refToWorldDetail);
+        app.refToWorldDetail->downloadButton()->click();
+    }
+
+    bool anOverlayCoversTheTabs() const
+    {
+        const auto overlays = controller->view()->findChildren<ProgressOverlay *>();
+        return std::any_of(overlays.cbegin(), overlays.cend(),
+                           [](const ProgressOverlay *overlay) { return overlay->isVisible(); });
+    }
+
+    // A click where the owner sees the tab, as the window hands it on.
+    void clickTab(int index)
+    {
+        auto *tabs = window->findChild<QTabBar *>();
+        ASSERT_TRUE(tabs);
+        const QPoint centre = tabs->mapTo(window.get(), tabs->tabRect(index).center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+    }
+
+    vq::standin::WorldCatalogue catalogue{account.service(), worldChallengeSalt,
+                                          vq::standin::builtSampleWorldsFolder()};
+};
+
+TEST_P(WorldDownloadOverAnOverlay, LeavesNoOverlayOverTheTabsOnceTheNetworkFlowAndTheDownloadEnd)
+{
+    writeCore(folders.documentsPath(), QStringLiteral("4"));
+    showOverlay(GetParam());
+    if (HasFatalFailure())
+        return;
+
+    downloadFromThePopup(21);
+    Alert *downloaded = waitForAlert(QStringLiteral("World Downloaded!"));
+    ASSERT_TRUE(downloaded);
+    downloaded->clickButton(0);
+    EXPECT_FALSE(app.refToWorldDetail);
+    // The network flow ends as after a reconnection: its overlay goes, start-up runs.
+    confirmConnected();
+    ASSERT_TRUE(waitUntil([&] { return app.appStarted; }));
+
+    ASSERT_TRUE(waitUntil([&] { return !anOverlayCoversTheTabs(); }));
+    const int otherTab = controller->selectedIndex() == 1 ? 2 : 1;
+    clickTab(otherTab);
+    EXPECT_EQ(controller->selectedIndex(), otherTab);
+}
+
+INSTANTIATE_TEST_SUITE_P(Overlays, WorldDownloadOverAnOverlay,
+                         ::testing::Values(OverlayBeforeDownload::NetworkProgress,
+                                           OverlayBeforeDownload::CoreFilesUpdate));
+
+} // namespace
