@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -189,6 +190,21 @@ bool rename(const QString &from, const QString &to)
         return true;
     // File systems without the no-replace form: the check above has to do.
     return errno == EINVAL && ::rename(source.constData(), target.constData()) == 0;
+}
+
+QString keepUnreadable(const QString &path)
+{
+    const QFileInfo file(path);
+    for (int number = 1;; ++number) {
+        const QString name = QStringLiteral("%1-unreadable-%2.%3")
+                                 .arg(file.completeBaseName())
+                                 .arg(number)
+                                 .arg(file.suffix());
+        const QString kept = file.dir().filePath(name);
+        if (exists(kept))
+            continue;
+        return rename(path, kept) ? name : QString();
+    }
 }
 
 bool copy(const QString &from, const QString &to)

@@ -21,6 +21,10 @@ bool exists(const QString &path);
 bool createEmptyFile(const QString &path);
 bool createFolder(const QString &path);
 bool rename(const QString &from, const QString &to);
+// Moves a file that could not be read out of the way, for the owner to look at: renamed beside
+// itself to the first free name of the kind "data-unreadable-1.bin" for "data.bin". Answers the
+// new file name, or an empty text when it could not be moved.
+QString keepUnreadable(const QString &path);
 // A file, a link (as a link) or a folder with everything in it; pipes, sockets and devices are
 // left out. Goes on past an entry it cannot copy and then answers false.
 bool copy(const QString &from, const QString &to);

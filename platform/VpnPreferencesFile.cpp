@@ -1,5 +1,7 @@
 #include "platform/VpnPreferencesFile.h"
 
+#include "platform/FileEntries.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,9 +56,16 @@ std::variant<VpnProfile, QString> VpnPreferencesFile::load() const
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("Cannot read the VPN preferences: %1").arg(file.errorString());
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject())
-        return QStringLiteral("The VPN preferences are damaged");
-    return fromJson(document.object());
+    if (document.isObject())
+        return fromJson(document.object());
+    // A file cut short or damaged from outside counts as no profile, so that installing one
+    // writes it anew; the damaged file is kept for the owner to look at.
+    file.close();
+    const QString kept = fileEntries::keepUnreadable(m_path);
+    if (kept.isEmpty())
+        return QStringLiteral("The VPN preferences are damaged and cannot be moved aside");
+    qWarning("The unreadable VPN preferences were kept as \"%s\".", qUtf8Printable(kept));
+    return VpnProfile{};
 }
 
 QString VpnPreferencesFile::save(const VpnProfile &profile) const

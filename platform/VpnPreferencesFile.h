@@ -15,7 +15,8 @@ class VpnPreferencesFile
 public:
     explicit VpnPreferencesFile(QString path);
 
-    // The saved profile, an empty profile when none was saved, or an error text.
+    // The saved profile, an empty profile when none was saved, or an error text when the file
+    // cannot be read. A file that is not a profile is renamed aside and counts as none.
     std::variant<VpnProfile, QString> load() const;
     // An empty text on success, else the error.
     QString save(const VpnProfile &profile) const;

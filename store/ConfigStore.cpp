@@ -1,5 +1,6 @@
 #include "store/ConfigStore.h"
 
+#include "platform/FileEntries.h"
 #include "store/EncryptedData.h"
 
 #include <QDir>
@@ -87,7 +88,7 @@ bool ConfigStore::loadConfig()
     // An empty or missing file holds nothing to lose; any other file is the owner's data.
     const QFileInfo dataFile(QDir(m_documentsPath).filePath(QLatin1String(dataFileName)));
     if (!stored && dataFile.isFile() && dataFile.size() > 0) {
-        keptFileName = keepUnreadableDataFile();
+        keptFileName = platform::fileEntries::keepUnreadable(dataFile.filePath());
         if (keptFileName.isEmpty()) {
             qWarning("The unreadable configuration store could not be kept aside; it stays untouched.");
             return false;
@@ -275,19 +276,6 @@ bool ConfigStore::writeDataFile(const QByteArray &json) const
     QSaveFile file(QDir(m_documentsPath).filePath(QLatin1String(dataFileName)));
     return file.open(QIODevice::WriteOnly) && file.write(*encrypted) == encrypted->size()
            && file.commit();
-}
-
-// The first free name of the kind "data-unreadable-1.bin", beside "data.bin"; empty when the
-// file cannot be moved there.
-QString ConfigStore::keepUnreadableDataFile() const
-{
-    QDir documents(m_documentsPath);
-    for (int number = 1;; ++number) {
-        const QString name = QStringLiteral("data-unreadable-%1.bin").arg(number);
-        if (documents.exists(name))
-            continue;
-        return documents.rename(QLatin1String(dataFileName), name) ? name : QString();
-    }
 }
 
 } // namespace vq::store

@@ -106,7 +106,6 @@ private:
     QJsonObject storeJson() const;
     QJsonObject permissionsJson() const;
     bool writeDataFile(const QByteArray &json) const;
-    QString keepUnreadableDataFile() const;
 
     const QString m_documentsPath;
     const QString m_dataFilePassword;

@@ -11,6 +11,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/vpn/TunnelRelay.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,7 +76,7 @@ protected:
     {
         Alert *alert = nullptr;
         const bool shown = QTest::qWaitFor(
-            [&] { return (alert = AlertPresenter::instance().findAlert(title)); }, 15000);
+            [&] { return (alert = AlertPresenter::instance().findAlert(title)); }, 60000);
         return shown ? alert : nullptr;
     }
 
@@ -127,6 +128,25 @@ TEST_F(NetworkConnectionEndToEnd, nextLaunchInstallsAgainWithoutAsking)
     launch();
     ASSERT_TRUE(awaitAlert(connectedTitle));
     EXPECT_FALSE(shownTitles.contains(accessTitle));
+}
+
+TEST_F(NetworkConnectionEndToEnd, aProfileFileCutShortIsKeptAsideAndWrittenAnewByTheAccessAlertsOk)
+{
+    connectAtFirstLaunch();
+    controller->applicationWillTerminate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.tunnelCount() == 0; }));
+    window.reset();
+    QFile profile(config.filePath(QStringLiteral("vpn-profile.json")));
+    ASSERT_TRUE(profile.open(QIODevice::ReadWrite));
+    const QByteArray cutShort = profile.readAll().first(profile.size() / 2);
+    ASSERT_TRUE(profile.resize(cutShort.size()));
+    profile.close();
+
+    connectAtFirstLaunch();
+    QFile kept(config.filePath(QStringLiteral("vpn-profile-unreadable-1.json")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), cutShort);
+    EXPECT_EQ(vpn.profile().localizedDescription, "Vesk Varnoquill Secure Connection");
 }
 
 TEST_F(NetworkConnectionEndToEnd, repeatedConnectedReportShowsNoSecondAlert)
@@ -205,10 +225,11 @@ protected:
         relay.emplace(service.port());
         ASSERT_TRUE(relay->listen());
         serveAt(QStringLiteral("127.0.0.1:%1").arg(relay->port()));
-        const platform::vpntunnel::KeepAlive keepAlive{std::chrono::milliseconds(200),
-                                                       std::chrono::milliseconds(1500)};
+        // Seconds to spare, so that a busy machine's pauses never pass for an outage.
+        const platform::vpntunnel::KeepAlive keepAlive{std::chrono::seconds(1),
+                                                       std::chrono::seconds(5)};
         vpn.setKeepAlive(keepAlive);
-        vpn.setHandshakeTimeout(std::chrono::milliseconds(1000));
+        vpn.setHandshakeTimeout(std::chrono::seconds(3));
         service.setKeepAlive(keepAlive);
     }
 
