@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -27,6 +26,19 @@ auto standardLocation(QStandardPaths::StandardLocation location)
 
 } // namespace
 
+UserTempFolder::UserTempFolder(const QString &base, uint userId)
+    : m_path(QDir(base).filePath(QStringLiteral("varnoquill-%1").arg(userId)))
+{
+    if (fileEntries::makePrivateFolder(m_path))
+        return;
+    m_fallback.emplace(m_path + QStringLiteral("-XXXXXX"));
+    // Only when the base takes no new folder at all is the name given unchecked.
+    if (m_fallback->isValid())
+        m_path = m_fallback->path();
+    else
+        m_fallback.reset();
+}
+
 QString AppPaths::documentsPath()
 {
     return overriddenOr(documentsOverrideVariable,
@@ -37,21 +49,10 @@ QString AppPaths::tempPath()
 {
     return overriddenOr(tempOverrideVariable, [] {
         // Chosen once, so that a run whose folder name was taken keeps one folder throughout.
-        static const QString own = userTempPath(
+        static const UserTempFolder own(
             QStandardPaths::writableLocation(QStandardPaths::TempLocation), ::geteuid());
-        return own;
+        return own.path();
     });
-}
-
-QString AppPaths::userTempPath(const QString &base, uint userId)
-{
-    const QString named = QDir(base).filePath(QStringLiteral("varnoquill-%1").arg(userId));
-    if (fileEntries::makePrivateFolder(named))
-        return named;
-    QTemporaryDir fresh(named + QStringLiteral("-XXXXXX"));
-    fresh.setAutoRemove(false);
-    // Only when the base takes no new folder at all is the name given unchecked.
-    return fresh.isValid() ? fresh.path() : named;
 }
 
 QString AppPaths::configPath()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using vq::platform::AppPaths;
+using vq::platform::UserTempFolder;
 
 namespace {
 
@@ -33,14 +34,14 @@ void expectPrivateFolder(const QString &path)
 TEST(AppPaths, EachUserHasAPrivateTemporaryFolderOfItsOwn)
 {
     QTemporaryDir shared;
-    const QString first = AppPaths::userTempPath(shared.path(), user);
-    const QString second = AppPaths::userTempPath(shared.path(), user + 1);
+    const QString first = UserTempFolder(shared.path(), user).path();
+    const QString second = UserTempFolder(shared.path(), user + 1).path();
 
     EXPECT_NE(first, second);
     EXPECT_TRUE(first.startsWith(shared.path() + u'/'));
     expectPrivateFolder(first);
     expectPrivateFolder(second);
-    EXPECT_EQ(AppPaths::userTempPath(shared.path(), user), first) << "the same folder each time";
+    EXPECT_EQ(UserTempFolder(shared.path(), user).path(), first) << "the same folder each time";
 }
 
 struct TakenName
@@ -60,7 +61,7 @@ class AppPathsTakenName : public ::testing::TestWithParam<TakenName>
 {
 };
 
-TEST_P(AppPathsTakenName, OnlyAFolderOfThisUserIsTakenAndThenMadePrivate)
+TEST_P(AppPathsTakenName, OnlyAFolderOfThisUserIsTakenAndThenMadePrivateAndAFallbackGoesAtTheEnd)
 {
     QTemporaryDir shared;
     QTemporaryDir elsewhere;
@@ -70,9 +71,14 @@ TEST_P(AppPathsTakenName, OnlyAFolderOfThisUserIsTakenAndThenMadePrivate)
     if (HasFatalFailure() || IsSkipped())
         return;
 
-    const QString chosen = AppPaths::userTempPath(shared.path(), user);
-    EXPECT_EQ(chosen == name, GetParam().kept);
-    expectPrivateFolder(chosen);
+    QString chosen;
+    {
+        const UserTempFolder folder(shared.path(), user);
+        chosen = folder.path();
+        EXPECT_EQ(chosen == name, GetParam().kept);
+        expectPrivateFolder(chosen);
+    }
+    EXPECT_EQ(QFileInfo::exists(chosen), GetParam().kept) << "only the user's own folder stays";
     EXPECT_EQ(entryStatus(elsewhere.path()).st_mode & 07777, mode_t(S_IRWXU | S_IRGRP | S_IXGRP))
         << "what a link points to is left alone";
 }
