@@ -270,18 +270,19 @@ TEST_F(EditorTest, AFriendsLoadWhoseListsComeLateButInTimeIsPresented)
     offerHostedFriendsPicker();
     host.addConfiguration("Abc", {{"_ts", "1"}, {"_hosting_modes_Internet", 1}});
     ConfigurationEditor &editor = open("Abc");
-    constexpr std::chrono::milliseconds timeout(300);
+    constexpr std::chrono::milliseconds timeout(5'000);
     editor.setRequestTimeout(timeout);
-    // Timers fire in the order of their ends: the lists come at two thirds of the time, the
-    // contacts two thirds of the time after that, past the end of the first time-out.
+    // Timers fire in the order of their ends, never early: the lists come halfway through the
+    // time, the contacts past the end of the first time-out, and each leaves seconds to spare
+    // for a busy machine (the restart it posts, the contacts before the new end).
     QObject answers;
-    QTimer::singleShot(timeout * 2 / 3, &answers, [&] {
+    QTimer::singleShot(timeout / 2, &answers, [&] {
         host.heldFriendsLists();
-        QTimer::singleShot(timeout * 2 / 3, &answers, [&] { host.heldFriendsLoad(); });
+        QTimer::singleShot(timeout * 3 / 5, &answers, [&] { host.heldFriendsLoad(); });
     });
     editor.friendsCell_tapPress();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.loaderShown; }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.loaderShown; }, 20'000));
     settle();
     EXPECT_EQ(host.connectionErrors, 0);
     ASSERT_TRUE(list.editor());

@@ -324,8 +324,14 @@ TEST_F(AccountRoadFixture, OfTwoOverlappingFriendsLoadsTheLaterOneStands)
 
 TEST_F(AccountRoadFixture, AFriendsLoadReportsItsListsBetweenItsTwoTransfers)
 {
+    // The home screen's badge of a received request comes at the end of the last friends load
+    // that signing in starts, so that none of them can overtake the test's own (an overtaken
+    // load reports nothing but its end).
+    m_requests.setFriends(QString::fromLatin1(playerId),
+                          {{"f", QJsonObject{}}, {"fri", requestsFrom({"1"})}, {"frs", QJsonObject{}}, {"bl", QJsonObject{}}});
     launch();
     ASSERT_TRUE(signInWithNickname(QStringLiteral("ada")));
+    ASSERT_TRUE(waitUntil([this] { return !m_app->myProfileBadge.isNull(); }));
     const auto steps = std::make_shared<QStringList>();
     m_controller->getFriends([steps] { steps->append("loaded"); }, {},
                              [steps] { steps->append("lists loaded"); });
