@@ -31,10 +31,11 @@ QJsonObject FriendsServices::friendsData()
     return app.myFriends ? app.myFriends->json() : QJsonObject();
 }
 
-void FriendsServices::getFriends(std::function<void()> success, std::function<void()> failure)
+void FriendsServices::getFriends(std::function<void()> success, std::function<void()> failure,
+                                 std::function<void()> listsLoaded)
 {
     if (app.refToTab)
-        app.refToTab->getFriends(std::move(success), std::move(failure));
+        app.refToTab->getFriends(std::move(success), std::move(failure), std::move(listsLoaded));
 }
 
 void FriendsServices::sendServerRequest(const QString &name, store::AccountApiClient::Parameters parameters,

@@ -21,7 +21,8 @@ public:
     QString profileName() override;
     QString profileEmail() override;
     QJsonObject friendsData() override;
-    void getFriends(std::function<void()> success, std::function<void()> failure) override;
+    void getFriends(std::function<void()> success, std::function<void()> failure,
+                    std::function<void()> listsLoaded) override;
     void sendServerRequest(const QString &name, store::AccountApiClient::Parameters parameters,
                            store::AccountApiClient::Completion completion) override;
     QString peopleServiceHost() override;

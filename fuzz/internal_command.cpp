@@ -54,6 +54,7 @@ public:
     void startVoiceChatAudio(const QString &, bool) override { micOn = true; }
     void stopVoiceChatAudio(const QString &) override { micOn = false; }
     void setOwnerVoiceVolume(std::uint8_t) override {}
+    quint64 ownerVoiceGeneration() const override { return 0; }
 
     bool micOn = false;
 };

@@ -27,8 +27,10 @@ public:
     virtual QString profileEmail() = 0;
     // The last friends load: "f", "fri", "frs", "bl" and "g", each a player id → FriendRecord.
     virtual QJsonObject friendsData() = 0;
-    // Reloads the friends data; the handlers run on the main thread.
-    virtual void getFriends(std::function<void()> success, std::function<void()> failure) = 0;
+    // Reloads the friends data in two transfers, the friends lists and then the contacts;
+    // `listsLoaded` runs between them. The handlers run on the main thread.
+    virtual void getFriends(std::function<void()> success, std::function<void()> failure,
+                            std::function<void()> listsLoaded) = 0;
     virtual void sendServerRequest(const QString &name, store::AccountApiClient::Parameters parameters,
                                    store::AccountApiClient::Completion completion) = 0;
 

@@ -217,11 +217,13 @@ void InternalCommands::ownerVoiceOn(const QString &nickname)
         return;
     }
     // The answer may come on any thread; the switch-on goes on on the main thread, where the
-    // set-up job is queued ahead of the start job.
+    // set-up job is queued ahead of the start job. An answer given after the owner's voice was
+    // stopped (the owner's game quit, hosting or the run ended) belongs to nobody any more.
     m_host.requestMicrophonePermission(
-        [self = QPointer(this), nickname](platform::MicrophoneAccess access) {
-            platform::postToMain([self, nickname, access] {
-                if (self)
+        [self = QPointer(this), nickname, generation = m_voice.ownerVoiceGeneration()](
+            platform::MicrophoneAccess access) {
+            platform::postToMain([self, nickname, generation, access] {
+                if (self && self->m_voice.ownerVoiceGeneration() == generation)
                     self->finishOwnerVoiceOn(nickname, access);
             });
         });

@@ -30,6 +30,9 @@ public:
     virtual void startVoiceChatAudio(const QString &reason, bool microphoneInput) = 0;
     virtual void stopVoiceChatAudio(const QString &reason) = 0;
     virtual void setOwnerVoiceVolume(std::uint8_t volume) = 0;
+    // Raised by every stop of the owner's voice (the owner's switch-off or quit, hosting end, run
+    // end), so that a switch-on asked for before a stop can tell that it is not wanted after it.
+    virtual quint64 ownerVoiceGeneration() const = 0;
 };
 
 // What the internal commands ask of the central controller and the shared state. Main thread.

@@ -202,6 +202,8 @@ void ManageFriendsViewController::refreshTable()
     m_host.showLoader(this);
     m_lists.reset();
     // Only the latest reload is answered; one the client never answers fails when the time is up.
+    // The reload is two transfers in a row: the time starts afresh when the lists have come, so
+    // that a slow reload that goes on is not given up.
     if (m_reload)
         m_reload->abandon();
     m_reload = new platform::AnswerWait(m_requestTimeout, [this] { reloadFailed(); }, this);
@@ -214,7 +216,7 @@ void ManageFriendsViewController::refreshTable()
             reloadData();
             m_host.hideLoader();
         }),
-        m_reload->answer([this] { reloadFailed(); }));
+        m_reload->answer([this] { reloadFailed(); }), m_reload->progress());
 }
 
 void ManageFriendsViewController::reloadFailed()

@@ -46,6 +46,7 @@ void VoiceHub::startVoiceChatAudio(const QString &, bool microphoneInput)
 
 void VoiceHub::stopVoiceChatAudio(const QString &)
 {
+    ++m_ownerVoiceGeneration;
     queueJob([this] { stopJob(); });
 }
 
@@ -103,12 +104,14 @@ void VoiceHub::vc_start(bool microphoneOn)
         return;
     m_voiceStarted = true;
     setOwnerVoiceVolume(unchangedVoiceVolume);
+    // No stop of the owner's voice: a switch-on the owner is being asked about still comes.
     microphoneOn ? startVoiceChatAudio(QStringLiteral("Client"), true)
-                 : stopVoiceChatAudio(QStringLiteral("Client"));
+                 : queueJob([this] { stopJob(); });
 }
 
 void VoiceHub::vc_stop()
 {
+    ++m_ownerVoiceGeneration;
     m_voiceStarted = false;
     m_ownerMicOn = false;
     // Queued behind a switch-on that may still be waiting, so that it cannot turn voice on again.

@@ -53,6 +53,7 @@ public:
     void startVoiceChatAudio(const QString &reason, bool microphoneInput) override;
     void stopVoiceChatAudio(const QString &reason) override;
     void setOwnerVoiceVolume(std::uint8_t volume) override;
+    quint64 ownerVoiceGeneration() const override { return m_ownerVoiceGeneration; }
 
     // HostingVoice. vc_stop turns the owner's voice off and stops the unit whatever the
     // session's state: the owner may have switched voice on while no session ran.
@@ -92,6 +93,7 @@ private:
     bool m_audioInitialized = false; // on the configuration queue only
     std::atomic<bool> m_voiceStarted = false;
     std::atomic<bool> m_ownerMicOn = false;
+    quint64 m_ownerVoiceGeneration = 0; // on the main thread only
     mutable QMutex m_ownerVolumeLock;
     std::uint8_t m_ownerVoiceVolume = 7;
     mutable QMutex m_micFrameLock;

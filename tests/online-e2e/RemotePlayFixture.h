@@ -19,6 +19,7 @@
 #include "tests/support/MachineWidePortLock.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -103,6 +104,8 @@ public:
 
     // A console command of the owner.
     void type(const QString &command) { m_commands.sendConsoleCommand(command); }
+    // The owner is asked for the microphone again, as on a fresh install.
+    void forgetMicrophoneAnswer() { QFile::remove(m_microphoneAnswers); }
 
     // Whether the machine has an audio input, which its microphone permission asks.
     bool hasAudioInput = true;
@@ -115,8 +118,8 @@ private:
     store::AccountApiClient &m_api;
     QString m_documents;
     host::CommandPort m_commands;
-    platform::MicrophonePermission m_microphone{m_documents + QStringLiteral("/privacy.ini"),
-                                                QStringLiteral("Vesk Varnoquill"),
+    const QString m_microphoneAnswers = m_documents + QStringLiteral("/privacy.ini");
+    platform::MicrophonePermission m_microphone{m_microphoneAnswers, QStringLiteral("Vesk Varnoquill"),
                                                 [this] { return hasAudioInput; }};
 };
 

@@ -77,13 +77,16 @@ protected:
         RemotePlayTest::TearDown();
     }
 
+    // A player who joins through the relay; the owner's own game client joins as the server owner.
     std::unique_ptr<standin::GameClient> joinAs(const QString &playerId, const QString &nickname)
     {
         auto client = std::make_unique<standin::GameClient>(account.signIn(playerId, nickname),
                                                             "127.0.0.1", server->joinPort(), remoteHost);
         client->join();
         client->sendConnectionStart();
-        EXPECT_TRUE(waitForOutput(QStringLiteral("Player %1 (%2) joined").arg(nickname, playerId)));
+        const QString who = playerId == ownClientPlayerId(owner) ? QStringLiteral("Server owner")
+                                                                 : QStringLiteral("Player");
+        EXPECT_TRUE(waitForOutput(QStringLiteral("%1 %2 (%3) joined").arg(who, nickname, playerId)));
         EXPECT_TRUE(waitForReply(*client, 0x06, 0));
         return client;
     }
@@ -143,16 +146,23 @@ protected:
         }, waitMs);
     }
 
+    // The microphone's consent alert, once it is open; none when it does not open in time.
+    static platform::Alert *consentAlert()
+    {
+        const QString consent = QStringLiteral("\"Vesk Varnoquill\" Would Like to Access the Microphone");
+        QTest::qWaitFor([&] { return platform::AlertPresenter::instance().findAlert(consent); }, waitMs);
+        return platform::AlertPresenter::instance().findAlert(consent);
+    }
+
     // The owner switches voice on, allowing the microphone when asked, and the unit's start
     // job has run.
     void ownerSwitchesVoiceOn(bool asked)
     {
         controller.type(QStringLiteral("v on"));
         if (asked) {
-            const QString consent = QStringLiteral("\"Vesk Varnoquill\" Would Like to Access the Microphone");
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return platform::AlertPresenter::instance().findAlert(consent); }, waitMs));
-            platform::AlertPresenter::instance().findAlert(consent)->clickButton(1);
+            platform::Alert *consent = consentAlert();
+            ASSERT_NE(consent, nullptr);
+            consent->clickButton(1);
         }
         // The unit is set up on its own queue after the answer; "v off" before that finds it off.
         ASSERT_TRUE(QTest::qWaitFor([this] { return voice.ownerMicOn(); }, waitMs));
@@ -331,6 +341,65 @@ TEST_F(VoicePlayTest, HostingEndTurnsTheOwnersVoiceOffWhateverTheSessionsState)
         voice.waitForAudioJobs();
         EXPECT_FALSE(device->inputOpen());
         EXPECT_FALSE(voice.ownerMicOn());
+    }
+}
+
+TEST_F(VoicePlayTest, AMicrophoneAllowedAfterTheOwnersVoiceEndedOpensNothing)
+{
+    enum class End { None, OwnersQuit, RunEnd };
+    // In this order, each on the hosting the one before left: the owner's game joins while the
+    // first listing stands, and the ban stays.
+    const struct
+    {
+        const char *name;
+        End end;
+        bool banned;
+    } cases[] = {
+        {"answered while the server runs", End::None, false},
+        {"the owner's game quits", End::OwnersQuit, false},
+        {"the run ends without a ban reply (a crash)", End::RunEnd, false},
+        {"the run ends after a ban reply", End::RunEnd, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.forgetMicrophoneAnswer();
+        if (c.banned) {
+            hosting.worldStart();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return hosting.state() == HostingRegistration::State::Listed; }, waitMs));
+            relay.ban(owner);
+            hosting.hostingHTMLRefresh();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return hosting.state() == HostingRegistration::State::Off; }, waitMs));
+        }
+
+        std::unique_ptr<standin::GameClient> ownersGame;
+        if (c.end == End::OwnersQuit) {
+            ownersGame = joinAs(ownClientPlayerId(owner), ownerName);
+            ownersGame->say(QStringLiteral("/v on"));
+        } else {
+            controller.type(QStringLiteral("v on"));
+        }
+        platform::Alert *consent = consentAlert();
+        ASSERT_NE(consent, nullptr);
+        if (c.end == End::OwnersQuit) {
+            ownersGame->quit();
+            ASSERT_TRUE(waitForOutput(QStringLiteral("+quit|%1|%2|").arg(owner, ownerName)));
+        } else if (c.end == End::RunEnd) {
+            hosting.serverStopped();
+        }
+        consent->clickButton(1);
+        QCoreApplication::sendPostedEvents(); // the answer goes on on the main thread
+        voice.waitForAudioJobs();
+
+        const bool on = c.end == End::None;
+        EXPECT_EQ(device->inputOpen(), on);
+        EXPECT_EQ(voice.ownerMicOn(), on);
+        if (on)
+            EXPECT_TRUE(waitForOutput("To Owner: Your Voice Chat is now ON."));
+
+        voice.vc_stop(); // off again for the next case, whatever this one left
+        voice.waitForAudioJobs();
     }
 }
 

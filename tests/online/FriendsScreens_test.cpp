@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -47,13 +48,19 @@ public:
     QString profileName() override { return QStringLiteral("Ada"); }
     QString profileEmail() override { return QStringLiteral("ada@example.com"); }
     QJsonObject friendsData() override { return data; }
-    void getFriends(std::function<void()> success, std::function<void()> failure) override
+    void getFriends(std::function<void()> success, std::function<void()> failure,
+                    std::function<void()> listsLoaded) override
     {
         ++loads;
-        if (holdLoads)
+        if (holdLoads) {
+            heldLists.append(std::move(listsLoaded));
             heldLoads.append(std::move(success));
-        else
-            (loadFails ? failure : success)();
+        } else if (loadFails) {
+            failure();
+        } else {
+            listsLoaded();
+            success();
+        }
     }
     void sendServerRequest(const QString &name, vq::store::AccountApiClient::Parameters parameters,
                            vq::store::AccountApiClient::Completion completion) override
@@ -78,8 +85,10 @@ public:
 
     QJsonObject data{{"f", QJsonObject()}, {"fri", QJsonObject()}, {"frs", QJsonObject()}, {"bl", QJsonObject()}};
     bool loadFails = false;
-    // Loads that wait for the test to answer them, as one the account client never answers.
+    // Loads that wait for the test to answer them, as one the account client never answers:
+    // the handlers for the lists and for the whole load are kept here.
     bool holdLoads = false;
+    QList<std::function<void()>> heldLists;
     QList<std::function<void()>> heldLoads;
     int loads = 0;
     QList<FriendRecord> invited;
@@ -182,6 +191,27 @@ TEST_F(FriendsScreenTest, AReloadNobodyAnswersEndsAsAFailedOneAfterTheRequestTim
     m_host.heldLoads.first()();
     EXPECT_EQ(m_host.loaderHidden, m_host.loaderShown) << "a late answer changes nothing";
     EXPECT_FALSE(screen().table()->widget()->findChild<QWidget *>("friendRow"));
+}
+
+TEST_F(FriendsScreenTest, AReloadWhoseListsComeLateButInTimeShowsThemAndTheContacts)
+{
+    constexpr std::chrono::milliseconds timeout{3'000};
+    m_host.holdLoads = true;
+    m_host.data["f"] = records({"Bob"});
+    m_host.data["g"] = records({"Grace"});
+    screen().setRequestTimeout(timeout);
+    // Timers fire in the order of their ends: the lists come at two thirds of the time, the
+    // contacts two thirds of the time after that, past the end of the first time-out.
+    QObject answers;
+    QTimer::singleShot(timeout * 2 / 3, &answers, [&] {
+        m_host.heldLists.first()();
+        QTimer::singleShot(timeout * 2 / 3, &answers, [&] { m_host.heldLoads.first()(); });
+    });
+    screen().friendsClick(true);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_host.loaderHidden == m_host.loaderShown; }, 10'000));
+    EXPECT_EQ(m_host.connectionErrors, 0);
+    EXPECT_EQ(rows("friendRow").size(), 2) << "Bob and the contact Grace";
 }
 
 TEST_F(FriendsScreenTest, OfTwoReloadsInFlightTheLaterOneStandsAndNeitherTimesOutAfterIt)

@@ -73,6 +73,7 @@ public:
         micOn = false;
     }
     void setOwnerVoiceVolume(std::uint8_t volume) override { ownerVolume = volume; }
+    quint64 ownerVoiceGeneration() const override { return 0; }
 
     bool micOn = false;
     std::optional<std::uint8_t> ownerVolume;
