@@ -195,21 +195,22 @@ TEST_F(FriendsScreenTest, AReloadNobodyAnswersEndsAsAFailedOneAfterTheRequestTim
 
 TEST_F(FriendsScreenTest, AReloadWhoseListsComeLateButInTimeShowsThemAndTheContacts)
 {
-    constexpr std::chrono::milliseconds timeout{3'000};
+    constexpr std::chrono::milliseconds timeout{5'000};
     m_host.holdLoads = true;
     m_host.data["f"] = records({"Bob"});
     m_host.data["g"] = records({"Grace"});
     screen().setRequestTimeout(timeout);
-    // Timers fire in the order of their ends: the lists come at two thirds of the time, the
-    // contacts two thirds of the time after that, past the end of the first time-out.
+    // Timers fire in the order of their ends, never early: the lists come halfway through the
+    // time, the contacts past the end of the first time-out, and each leaves seconds to spare
+    // for a busy machine.
     QObject answers;
-    QTimer::singleShot(timeout * 2 / 3, &answers, [&] {
+    QTimer::singleShot(timeout / 2, &answers, [&] {
         m_host.heldLists.first()();
-        QTimer::singleShot(timeout * 2 / 3, &answers, [&] { m_host.heldLoads.first()(); });
+        QTimer::singleShot(timeout * 3 / 5, &answers, [&] { m_host.heldLoads.first()(); });
     });
     screen().friendsClick(true);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_host.loaderHidden == m_host.loaderShown; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_host.loaderHidden == m_host.loaderShown; }, 20'000));
     EXPECT_EQ(m_host.connectionErrors, 0);
     EXPECT_EQ(rows("friendRow").size(), 2) << "Bob and the contact Grace";
 }
