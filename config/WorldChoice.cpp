@@ -73,7 +73,7 @@ std::optional<WorldRefusal> settleWorldChoice(QJsonObject &configuration,
             return WorldRefusal{QStringLiteral("Error: No World Name"),
                                 QStringLiteral("You must enter a name for your new world. (Check "
                                                "the 'World' section)")};
-        if (worlds::worldFolders::createdWorlds(host.documentsPath()).contains(folderName))
+        if (worlds::worldFolders::isFolderNameTaken(host.documentsPath(), folderName))
             return WorldRefusal{QStringLiteral("Error: Invalid World Name"),
                                 QStringLiteral("Sorry the world name/type combination you choose "
                                                "already exists. Please change the name for the new "

@@ -82,7 +82,7 @@ bool CreatedWorldMenu::isInUseByRunningServer() const
 {
     const store::ServerConfigurationPtr running = m_host.selectedConfig();
     return m_host.serverState() != 0 && running
-        && running->value(levelNameKey).toString() == m_world;
+        && worldFolders::isSameFolderName(running->value(levelNameKey).toString(), m_world);
 }
 
 void CreatedWorldMenu::open(const QString &world)
@@ -159,7 +159,9 @@ void CreatedWorldMenu::answerNamePrompt(int tag, const QString &typed, bool conf
     const QString newName = worldFolders::worldFolderName(typed, worldFolders::shownWorldType(m_world));
     if (newName == m_world || !confirmed)
         return;
-    if (worldFolders::createdWorlds(m_host.documentsPath()).contains(newName)) {
+    const std::optional<QString> ownFolder =
+        tag == RenameTag ? std::optional(m_world) : std::nullopt;
+    if (worldFolders::isFolderNameTaken(m_host.documentsPath(), newName, ownFolder)) {
         showNamePrompt(tag, nameTakenMessage(tag), typed);
         return;
     }
@@ -171,7 +173,18 @@ void CreatedWorldMenu::answerNamePrompt(int tag, const QString &typed, bool conf
 
 void CreatedWorldMenu::rename(const QString &to)
 {
-    m_host.moveDirectory(worldPath(m_world), worldPath(to));
+    if (!worldFolders::isSameFolderName(to, m_world)) {
+        m_host.moveDirectory(worldPath(m_world), worldPath(to));
+        carryAlong(to);
+    } else if (moveThroughUnusedName(to)) {
+        // The configurations follow only a folder that has the new spelling.
+        carryAlong(to);
+    }
+    m_reloadWorlds();
+}
+
+void CreatedWorldMenu::carryAlong(const QString &to)
+{
     for (const store::ServerConfigurationPtr &configuration :
          m_host.configStore().hostingConfig()) {
         if (configuration->value(levelNameKey).toString() != m_world)
@@ -181,7 +194,22 @@ void CreatedWorldMenu::rename(const QString &to)
     }
     m_host.saveConfig();
     fixNBTTitle(m_host.documentsPath(), to);
-    m_reloadWorlds();
+}
+
+// Only the case changes: on a case-insensitive file system the folder is its own destination,
+// which a move refuses. Once the world is out of the way nothing may stand at the new name; the
+// world goes back to its name when the second step cannot be made.
+bool CreatedWorldMenu::moveThroughUnusedName(const QString &to)
+{
+    const QString documents = m_host.documentsPath();
+    const QString passing = worldPath(worldFolders::unusedFolderName(documents, m_world));
+    if (!m_host.moveDirectory(worldPath(m_world), passing))
+        return false;
+    if (!worldFolders::isFolderNameTaken(documents, to)
+        && m_host.moveDirectory(passing, worldPath(to)))
+        return true;
+    m_host.moveDirectory(passing, worldPath(m_world));
+    return false;
 }
 
 void CreatedWorldMenu::clone(const QString &to)
@@ -196,7 +224,8 @@ void CreatedWorldMenu::askToDelete()
     const auto &configurations = m_host.configStore().hostingConfig();
     for (auto configuration = configurations.cbegin(); configuration != configurations.cend();
          ++configuration) {
-        if (configuration.value()->value(levelNameKey).toString() == m_world) {
+        if (worldFolders::isSameFolderName(configuration.value()->value(levelNameKey).toString(),
+                                           m_world)) {
             m_host.showAlert(QStringLiteral("World in Use!"),
                              QStringLiteral("Sorry this world is still in use by config '%1'. "
                                             "Please delete the config first!")

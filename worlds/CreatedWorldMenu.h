@@ -38,6 +38,9 @@ private:
     void answerNamePrompt(int tag, const QString &typed, bool confirmed);
     void askToDelete();
     void rename(const QString &to);
+    bool moveThroughUnusedName(const QString &to);
+    // The configurations that used the world, and its level name, follow it to its new name.
+    void carryAlong(const QString &to);
     void clone(const QString &to);
     void remove();
     bool isInUseByRunningServer() const;

@@ -1,10 +1,14 @@
 #include "worlds/WorldFolders.h"
 
+#include "platform/FileTree.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace vq::worlds {
 namespace {
@@ -73,6 +77,37 @@ QStringList createdWorlds(const QString &documentsPath)
     QStringList worlds = listEntries(inDocuments(documentsPath, createdWorldsFolder)).value_or(QStringList());
     worlds.removeIf([](const QString &entry) { return !worldType(entry); });
     return worlds;
+}
+
+bool isSameFolderName(const QString &first, const QString &second)
+{
+    return first.compare(second, Qt::CaseInsensitive) == 0;
+}
+
+bool isFolderNameTaken(const QString &documentsPath, const QString &folderName,
+                       const std::optional<QString> &ownFolder)
+{
+    const std::optional<QString> path = createdWorldPath(documentsPath, folderName);
+    if (!path)
+        return true;
+    const QStringList worlds = createdWorlds(documentsPath);
+    const bool listed = std::any_of(worlds.cbegin(), worlds.cend(), [&](const QString &world) {
+        return world != ownFolder && isSameFolderName(world, folderName);
+    });
+    // What a case-insensitive file system finds at the own name in another case is the world
+    // itself, not listed under that spelling.
+    const bool ownName = ownFolder && isSameFolderName(*ownFolder, folderName);
+    return listed || (!ownName && platform::fileTree::exists(*path));
+}
+
+QString unusedFolderName(const QString &documentsPath, const QString &folderName)
+{
+    const QDir worlds(inDocuments(documentsPath, createdWorldsFolder));
+    for (int attempt = 1;; ++attempt) {
+        const QString name = QStringLiteral("%1.renaming-%2").arg(folderName).arg(attempt);
+        if (!platform::fileTree::exists(worlds.filePath(name)))
+            return name;
+    }
 }
 
 std::optional<QStringList> downloadedWorlds(const QString &documentsPath)

@@ -43,6 +43,20 @@ QStringList createdWorlds(const QString &documentsPath);
 // The entries of "tworlds", or nothing when the folder cannot be listed.
 std::optional<QStringList> downloadedWorlds(const QString &documentsPath);
 
+// Created worlds' folder names are one name whatever their case: a case-insensitive file
+// system holds only one of two names that differ in case.
+bool isSameFolderName(const QString &first, const QString &second);
+
+// Whether a created world may not take the folder name: the listing holds it in any case, or
+// something stands at its path on disk. A world being renamed is given as `ownFolder`: it may
+// take its own name in another case, where a case-insensitive file system finds the world itself.
+bool isFolderNameTaken(const QString &documentsPath, const QString &folderName,
+                       const std::optional<QString> &ownFolder = std::nullopt);
+
+// A name in "RUN/worlds", at which nothing stands yet, for the folder `folderName` to pass
+// through while it is renamed.
+QString unusedFolderName(const QString &documentsPath, const QString &folderName);
+
 // "RUN/worlds/<folderName>" and its "level.dat"; nothing for a name that is not a plain entry.
 std::optional<QString> createdWorldPath(const QString &documentsPath, const QString &folderName);
 std::optional<QString> levelDatPath(const QString &documentsPath, const QString &folderName);

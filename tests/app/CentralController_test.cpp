@@ -1,18 +1,24 @@
 #include "app/AppDelegate.h"
 #include "app/NetworkAlerts.h"
 #include "app/tabViewController.h"
+#include "config/LevelChoice.h"
+#include "config/WorldChoice.h"
 #include "platform/AlertPresenter.h"
 #include "platform/MainThread.h"
 #include "platform/MainWindow.h"
 #include "tests/support/MachineWidePortLock.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowActions.h"
+#include "worlds/CreatedWorldMenu.h"
+#include "worlds/LevelMetadata.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace vq::app;
@@ -86,6 +92,22 @@ protected:
     QList<QUrl> opened;
     std::optional<int> exitStatus;
 };
+
+// The created worlds' folders, each with the level name its "level.dat" holds.
+std::string createdWorldsWithLevelNames(const QString &documentsPath)
+{
+    QStringList worlds;
+    const QDir folder(documentsPath + QStringLiteral("/RUN/worlds"));
+    for (const QString &world : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        QFile level(folder.filePath(world + QStringLiteral("/level.dat")));
+        const auto root = vq::worlds::levelDat::readRoot(
+            level.open(QIODevice::ReadOnly) ? level.readAll() : QByteArray());
+        const vq::worlds::NbtTag *tag = root ? root->find(vq::worlds::levelDat::levelNameKey) : nullptr;
+        const QString *name = tag ? tag->get<QString>() : nullptr;
+        worlds << world + QStringLiteral(": ") + (name ? *name : QString());
+    }
+    return worlds.join(QStringLiteral("; ")).toStdString();
+}
 
 } // namespace
 
@@ -260,5 +282,62 @@ TEST_F(CentralControllerTest, SignedOutAndCorruptCoreEndTheApp)
         alert->present();
         alert->clickButton(0);
         EXPECT_EQ(exitStatus, 0) << "tag " << tag;
+    }
+}
+
+TEST_F(CentralControllerTest, AWorldNameTakenInAnotherCaseIsRefusedAndNoWorldIsTouched)
+{
+    launch(&vpn);
+    for (const QString world : {"Castle (Default)", "Keep (Default)"}) {
+        vq::worlds::NbtCompound root;
+        root.insert(vq::worlds::levelDat::levelNameKey, vq::worlds::NbtTag(world));
+        QDir(folders.documentsPath()).mkpath("RUN/worlds/" + world);
+        QFile level(folders.documentsPath() + "/RUN/worlds/" + world + "/level.dat");
+        ASSERT_TRUE(level.open(QIODevice::WriteOnly));
+        level.write(vq::worlds::levelDat::build(root).value());
+    }
+    const std::string before = "Castle (Default): Castle (Default); Keep (Default): Keep (Default)";
+    ASSERT_EQ(createdWorldsWithLevelNames(folders.documentsPath()), before);
+
+    vq::worlds::CreatedWorldMenu menu(app.worldsServices, [] {});
+    const auto menuRefuses = [&](const QString &world, int button, const QString &prompt) {
+        menu.open(world);
+        Alert *menuAlert = AlertPresenter::instance().findAlert(world.section(" (", 0, 0));
+        if (!menuAlert)
+            return false;
+        menuAlert->clickButton(button);
+        Alert *asked = AlertPresenter::instance().findAlert(prompt);
+        if (!asked)
+            return false;
+        asked->textField()->clear();
+        asked->typeText("castle");
+        asked->clickButton(1);
+        Alert *again = AlertPresenter::instance().findAlert(prompt);
+        const bool refused = again && again->message().startsWith("Sorry that name already exists.");
+        if (again)
+            again->clickButton(0);
+        return refused;
+    };
+    const auto editorRefuses = [&](const vq::config::LevelChoice &choice) {
+        QJsonObject values{{"_level", choice.toJson()}};
+        const auto refusal = vq::config::settleWorldChoice(values, "castle", app.settingsServices);
+        return refusal && refusal->title == "Error: Invalid World Name";
+    };
+    const struct
+    {
+        const char *what;
+        std::function<bool()> refused;
+    } cases[] = {
+        {"Keep renamed", [&] { return menuRefuses("Keep (Default)", 1, "Rename Configuration"); }},
+        {"Keep cloned", [&] { return menuRefuses("Keep (Default)", 2, "Clone Configuration"); }},
+        {"Castle cloned", [&] { return menuRefuses("Castle (Default)", 2, "Clone Configuration"); }},
+        {"a new world in the editor",
+         [&] { return editorRefuses({"Default", vq::config::LevelChoice::newDefault}); }},
+        {"a copy of Keep in the editor",
+         [&] { return editorRefuses({"Keep (Default)", vq::config::LevelChoice::copyOfCreated}); }},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(c.refused()) << c.what;
+        EXPECT_EQ(createdWorldsWithLevelNames(folders.documentsPath()), before) << c.what;
     }
 }

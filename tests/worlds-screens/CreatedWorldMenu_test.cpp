@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <functional>
+
 using vq::worlds::CreatedWorldMenu;
 
 namespace {
@@ -129,17 +131,77 @@ TEST_F(CreatedWorldMenuTest, DeleteRefusesAWorldAConfigurationNamesAndElseRemove
 
 TEST_F(CreatedWorldMenuTest, TheRunningServersWorldRefusesItsMenuWhileOthersOpen)
 {
-    selected = addConfiguration(QStringLiteral("Survival"), QStringLiteral("Castle (Default)"));
-    state = 3;
-    screen->editWorldClick(rowOf(QStringLiteral("Castle (Default)")));
-    vq::platform::Alert *refusal = alert(QStringLiteral("Error:"));
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->buttonTitles(), QStringList{QStringLiteral("Ok")});
-    EXPECT_FALSE(alert(QStringLiteral("Castle")));
-    refusal->clickButton(0);
+    // A configuration naming the world in another case runs it on a case-insensitive file system.
+    for (const QString configured : {"Castle (Default)", "castle (Default)"}) {
+        SCOPED_TRACE(configured.toStdString());
+        selected = addConfiguration(QStringLiteral("Survival"), configured);
+        state = 3;
+        screen->editWorldClick(rowOf(QStringLiteral("Castle (Default)")));
+        vq::platform::Alert *refusal = alert(QStringLiteral("Error:"));
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->buttonTitles(), QStringList{QStringLiteral("Ok")});
+        EXPECT_FALSE(alert(QStringLiteral("Castle")));
+        refusal->clickButton(0);
 
-    screen->editWorldClick(rowOf(QStringLiteral("Base (Flat)")));
-    EXPECT_TRUE(alert(QStringLiteral("Base")));
+        screen->editWorldClick(rowOf(QStringLiteral("Base (Flat)")));
+        vq::platform::Alert *otherMenu = alert(QStringLiteral("Base"));
+        ASSERT_TRUE(otherMenu);
+        otherMenu->clickButton(Cancel);
+    }
+}
+
+TEST_F(CreatedWorldMenuTest, DeleteRefusesAWorldAConfigurationNamesInAnotherCase)
+{
+    addConfiguration(QStringLiteral("Survival"), QStringLiteral("castle (Default)"));
+    answerMenu(QStringLiteral("Castle (Default)"), DeleteButton);
+    EXPECT_EQ(alertTitles(), QStringList{QStringLiteral("World in Use!")});
+    EXPECT_FALSE(alert(QStringLiteral("Delete 'Castle'?")));
+}
+
+TEST_F(CreatedWorldMenuTest, ARenameOfTheCaseAloneMovesTheFolderOrLeavesAllOnTheFoldersSpelling)
+{
+    const auto survival = addConfiguration(QStringLiteral("Survival"), QStringLiteral("Castle (Default)"));
+    const QString castle = QStringLiteral("RUN/worlds/Castle (Default)");
+    const QString renamed = QStringLiteral("RUN/worlds/castle (Default)");
+    const struct
+    {
+        const char *failing;
+        std::function<bool(const QString &, const QString &)> beforeMove;
+        QString folder;
+        QString levelName;
+    } cases[] = {
+        // The failures first: they leave the world as it was for the next case.
+        {"the second step", [&](auto &, auto &to) { return to == renamed; }, "Castle (Default)", "old title"},
+        {"the first step", [&](auto &from, auto &) { return from == castle; }, "Castle (Default)", "old title"},
+        {"none", [](auto &, auto &) { return false; }, "castle (Default)", "castle (Default)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failing);
+        beforeMove = c.beforeMove;
+        answerMenu(QStringLiteral("Castle (Default)"), RenameButton);
+        answerPrompt(QStringLiteral("Rename Configuration"), QStringLiteral("castle"), Ok);
+        EXPECT_EQ(worldFolders(), (QStringList{"Base (Flat)", c.folder}));
+        EXPECT_EQ(survival->value("level-name").toString(), c.folder);
+        EXPECT_EQ(survival->value("_level").toObject().value("name").toString(), c.folder);
+        EXPECT_EQ(levelName(c.folder), c.levelName);
+    }
+}
+
+TEST_F(CreatedWorldMenuTest, ARenameOfTheCaseAloneLeavesWhatStandsAtTheNewNameOnceTheWorldIsAway)
+{
+    const auto survival = addConfiguration(QStringLiteral("Survival"), QStringLiteral("Castle (Default)"));
+    // A file system whose case folding differs from the app's: another folder answers at the new
+    // name once the world has moved away from its own.
+    beforeMove = [this](const QString &from, const QString &) {
+        if (from == QStringLiteral("RUN/worlds/Castle (Default)"))
+            QDir().mkpath(document(QStringLiteral("RUN/worlds/castle (Default)")));
+        return false;
+    };
+    answerMenu(QStringLiteral("Castle (Default)"), RenameButton);
+    answerPrompt(QStringLiteral("Rename Configuration"), QStringLiteral("castle"), Ok);
+    EXPECT_EQ(worldFolders(), (QStringList{"Base (Flat)", "Castle (Default)", "castle (Default)"}));
+    EXPECT_EQ(survival->value("level-name").toString(), QStringLiteral("Castle (Default)"));
+    EXPECT_EQ(levelName(QStringLiteral("Castle (Default)")), QStringLiteral("old title"));
 }
 
 TEST_F(CreatedWorldMenuTest, WhileSearchingTheMenuActsOnTheTappedRowsWorld)

@@ -127,7 +127,7 @@ bool WorldsScreenFixture::copyDirectory(const QString &from, const QString &to)
 
 bool WorldsScreenFixture::moveDirectory(const QString &from, const QString &to)
 {
-    return app::DocumentFiles(documentsPath()).moveDirectory(from, to);
+    return !beforeMove(from, to) && app::DocumentFiles(documentsPath()).moveDirectory(from, to);
 }
 
 bool WorldsScreenFixture::deleteDirectory(const QString &path)

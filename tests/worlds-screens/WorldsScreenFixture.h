@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace vq::test {
@@ -118,6 +119,10 @@ protected:
     bool holdImageRequests = false;
     int connectionErrors = 0;
     QStringList overlayLabels;
+    // Runs before each move between these relative paths; true makes the move fail untouched.
+    std::function<bool(const QString &from, const QString &to)> beforeMove = [](auto &, auto &) {
+        return false;
+    };
 
 private:
     QJsonObject m_popupWorld;
