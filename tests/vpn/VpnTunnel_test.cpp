@@ -3,7 +3,9 @@
 #include "platform/VpnTunnelProtocol.h"
 #include "standin/vpn-service/VpnService.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -174,14 +176,23 @@ TEST_F(VpnTunnelTest, withoutAProfileThereIsNothingToStart)
     EXPECT_TRUE(statuses.isEmpty());
 }
 
-TEST_F(VpnTunnelTest, damagedPreferencesAreALoadError)
+TEST_F(VpnTunnelTest, damagedPreferencesAreKeptAsideAsNoProfileWhileUnreadableOnesAreALoadError)
 {
     QFile file(preferencesPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("{ not json");
     file.close();
     manager = makeManager();
+    EXPECT_EQ(awaitCompletion([&](auto done) { manager->loadPreferences(done); }), "");
+    EXPECT_FALSE(manager->profile().enabled);
+    QFile kept(folder.filePath(QStringLiteral("vpn-unreadable-1.json")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "{ not json");
+
+    // Something that cannot be read as a file at all stays where it is.
+    ASSERT_TRUE(QDir().mkdir(preferencesPath()));
     EXPECT_NE(awaitCompletion([&](auto done) { manager->loadPreferences(done); }), "");
+    EXPECT_TRUE(QFileInfo(preferencesPath()).isDir());
 }
 
 TEST(VpnServiceAddress, isAHostWithAnOptionalPort)
