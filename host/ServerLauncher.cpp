@@ -5,6 +5,7 @@
 #include "host/HostedProgramContract.h"
 #include "host/OutputPieces.h"
 #include "host/RunFiles.h"
+#include "platform/CipherJob.h"
 #include "platform/MainThread.h"
 #include "store/EncryptedData.h"
 
@@ -14,7 +15,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimeZone>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 
@@ -41,8 +41,10 @@ std::optional<QString> decryptedCoreText(const QString &documentsPath, const QSt
 // Decrypts an encrypted core file on the thread pool.
 QFuture<std::optional<QString>> startDecryption(const ServerRunRequest &request, const char *name)
 {
-    return QtConcurrent::run(decryptedCoreText, request.documentsPath, request.dataFilePassword,
-                             name);
+    return platform::runCipherJob(
+        [documentsPath = request.documentsPath, password = request.dataFilePassword, name] {
+            return decryptedCoreText(documentsPath, password, name);
+        });
 }
 
 // Paths of the main script as the runtime reports them, archive paths first, so that a path

@@ -1,6 +1,6 @@
 #include "store/EncryptedData.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include "platform/CipherJob.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -130,7 +130,7 @@ std::optional<EncryptedDataError> deriveKeys(const QByteArray &passwordBytes,
                                              SecretKey &encryptionKey, SecretKey &hmacKey)
 {
     QFuture<std::optional<EncryptedDataError>> hmacKeyDerivation =
-        QtConcurrent::run([&passwordBytes, hmacSalt, &hmacKey] {
+        platform::runCipherJob([&passwordBytes, hmacSalt, &hmacKey] {
             return deriveKey(passwordBytes, hmacSalt, hmacKey);
         });
     const std::optional<EncryptedDataError> encryptionKeyError =
