@@ -192,19 +192,26 @@ bool rename(const QString &from, const QString &to)
     return errno == EINVAL && ::rename(source.constData(), target.constData()) == 0;
 }
 
+QString firstFreeName(const QString &folder, const std::function<QString(int number)> &numbered)
+{
+    const QDir entries(folder);
+    for (int number = 1;; ++number) {
+        QString name = numbered(number);
+        if (!exists(entries.filePath(name)))
+            return name;
+    }
+}
+
 QString keepUnreadable(const QString &path)
 {
     const QFileInfo file(path);
-    for (int number = 1;; ++number) {
-        const QString name = QStringLiteral("%1-unreadable-%2.%3")
-                                 .arg(file.completeBaseName())
-                                 .arg(number)
-                                 .arg(file.suffix());
-        const QString kept = file.dir().filePath(name);
-        if (exists(kept))
-            continue;
-        return rename(path, kept) ? name : QString();
-    }
+    const QString name = firstFreeName(file.path(), [&file](int number) {
+        return QStringLiteral("%1-unreadable-%2.%3")
+            .arg(file.completeBaseName())
+            .arg(number)
+            .arg(file.suffix());
+    });
+    return rename(path, file.dir().filePath(name)) ? name : QString();
 }
 
 bool copy(const QString &from, const QString &to)

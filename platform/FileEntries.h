@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vq::platform::fileEntries {
@@ -21,6 +22,8 @@ bool exists(const QString &path);
 bool createEmptyFile(const QString &path);
 bool createFolder(const QString &path);
 bool rename(const QString &from, const QString &to);
+// The first of the names `numbered(1)`, `numbered(2)`, ... at which nothing stands in `folder`.
+QString firstFreeName(const QString &folder, const std::function<QString(int number)> &numbered);
 // Moves a file that could not be read out of the way, for the owner to look at: renamed beside
 // itself to the first free name of the kind "data-unreadable-1.bin" for "data.bin". Answers the
 // new file name, or an empty text when it could not be moved.

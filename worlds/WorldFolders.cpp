@@ -1,5 +1,6 @@
 #include "worlds/WorldFolders.h"
 
+#include "platform/FileEntries.h"
 #include "platform/FileTree.h"
 
 #include <QDir>
@@ -102,12 +103,9 @@ bool isFolderNameTaken(const QString &documentsPath, const QString &folderName,
 
 QString unusedFolderName(const QString &documentsPath, const QString &folderName)
 {
-    const QDir worlds(inDocuments(documentsPath, createdWorldsFolder));
-    for (int attempt = 1;; ++attempt) {
-        const QString name = QStringLiteral("%1.renaming-%2").arg(folderName).arg(attempt);
-        if (!platform::fileTree::exists(worlds.filePath(name)))
-            return name;
-    }
+    return platform::fileEntries::firstFreeName(
+        inDocuments(documentsPath, createdWorldsFolder),
+        [&folderName](int number) { return QStringLiteral("%1.renaming-%2").arg(folderName).arg(number); });
 }
 
 std::optional<QStringList> downloadedWorlds(const QString &documentsPath)
